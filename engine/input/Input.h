@@ -1,0 +1,94 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace sw {
+
+/// Keyboard keys by the names level files and scripts use ("W", "Space", "LeftShift",
+/// "PageUp", "Alpha1", "Keypad0", "F1" …). `None` is a key that is never down.
+enum class Key : std::uint16_t {
+    None = 0,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
+    KeypadPlus, KeypadMinus, KeypadMultiply, KeypadDivide, KeypadEnter, KeypadPeriod,
+    Space, Return, Escape, Tab, Backspace, Delete, Insert, Home, End, PageUp, PageDown,
+    UpArrow, DownArrow, LeftArrow, RightArrow,
+    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Minus, Equals, LeftBracket, RightBracket, Semicolon, Quote, Comma, Period, Slash, Backslash, BackQuote,
+    CapsLock,
+    Mouse0, Mouse1, Mouse2,
+    Count
+};
+
+/// The name of a key as level files spell it ("LeftShift"); "None" for Key::None, empty for
+/// values outside the enum.
+std::string_view keyName(Key k);
+/// Parses a key name (exact, case-sensitive as written in keyName; also accepts
+/// single lowercase letters and digits "0"–"9" as Alpha0–Alpha9); nullopt when unknown.
+std::optional<Key> keyFromName(std::string_view name);
+
+/// Gamepad sticks and buttons the window feeds (GLFW's standard mapping).
+enum class GamepadAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+/// What the game reads of the player's input this frame. The window or the scenario runner
+/// feeds it; components only read it. All reads are allocation-free.
+/// State is process-wide and belongs to the main thread.
+class Input {
+public:
+    /// Virtual and held axes live in a fixed table of this many names; writing a new name
+    /// while it is full is ignored.
+    static constexpr std::size_t kMaxNamedAxes = 32;
+    /// Longest virtual/held axis name. Longer names are rejected, not truncated, so two long
+    /// names can never collide: writes to them are ignored and reads fall back as for any
+    /// other name.
+    static constexpr std::size_t kMaxAxisNameLength = 47;
+
+    // ---- reading (components) --------------------------------------------------------
+    /// Held down this frame.
+    static bool getKey(Key k);
+    /// Went down this frame (stays true in every physics step of the frame).
+    static bool getKeyDown(Key k);
+    /// Went up this frame.
+    static bool getKeyUp(Key k);
+    /// Named axes: "Horizontal", "Vertical" (keys A/D, Left/Right and W/S, Up/Down plus the
+    /// left gamepad stick, smoothed: rises at 3 units/s, falls back at 3 units/s, snaps to 0
+    /// when reversing, like desktop players expect), "Mouse X", "Mouse Y", "Mouse ScrollWheel"
+    /// (this frame's deltas, unsmoothed), or a virtual axis written by on-screen controls.
+    /// Unknown names read 0. A held axis (scenario `axis NAME V`) reads exactly V.
+    static float getAxis(std::string_view name);
+    /// As getAxis but unsmoothed: −1, 0 or 1 from keys, raw stick value otherwise.
+    /// The stick counts once past a 0.19 dead zone, and only when it asks for more than the keys.
+    static float getAxisRaw(std::string_view name);
+    /// Pointer position in window pixels, origin bottom-left.
+    static float mouseX();
+    static float mouseY();
+
+    // ---- feeding (window, scenario runner, UI) ----------------------------------------
+    /// Start of a frame: turns this frame's key events into down/up edges, advances axis
+    /// smoothing by `unscaledDelta` seconds, and clears last frame's mouse deltas once read.
+    static void beginFrame(float unscaledDelta);
+    static void setKey(Key k, bool down);
+    /// Pressed and released within one frame: reads as down and pressed this frame,
+    /// and released next frame. Tapping a key that is already held releases it.
+    static void tapKey(Key k);
+    static void addMouseDelta(float dx, float dy, float scroll = 0);
+    static void setMousePosition(float x, float y);
+    /// Clamped to [−1, 1]; like key events, takes effect at the next beginFrame.
+    static void setGamepadAxis(GamepadAxis a, float value);
+    /// Virtual axes (on-screen joysticks, steering wheel): a value per name, read by getAxis.
+    /// Writing a name that is a named axis ("Horizontal") overrides it while set.
+    static void setVirtualAxis(std::string_view name, float value);
+    static void clearVirtualAxis(std::string_view name);
+    /// Holds an axis at exactly `value` with no smoothing until cleared or changed. A held
+    /// value wins over a virtual one of the same name; clearVirtualAxis clears both.
+    static void holdAxis(std::string_view name, float value);
+    /// Releases every key, axis, held value and delta (new scene, tests).
+    static void reset();
+};
+
+} // namespace sw

@@ -1,0 +1,93 @@
+#pragma once
+#include "engine/core/Reflection.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+
+#include <string_view>
+#include <vector>
+
+namespace sw {
+
+class SceneObject;
+class Transform;
+class Collider;
+
+/// Game logic attached to a scene object. Every hook is optional. Hooks run only while the
+/// component is enabled and its object is active in the hierarchy, in scene order (depth
+/// first), components in the order listed. Subclasses use SW_COMPONENT(Type).
+class Component : public Object {
+public:
+    Component() = default;
+    /// A copy has the source's enabled flag and fields but fresh engine state.
+    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    virtual const TypeInfo& typeInfo() const = 0;
+
+    SceneObject& object() const { return *owner_; }
+    Transform& transform() const;
+    bool enabled() const { return enabled_; }
+    /// Enabling runs onEnable (and onCreate first, the first time) when the object is active.
+    void setEnabled(bool on);
+    /// Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    /// Destroyed, or to be destroyed at the end of this frame's destroy pass.
+    bool isBeingDestroyed() const { return destroyed_; }
+    /// Another component of the same object.
+    template <class T> T* getComponent() const;
+
+    // ---- hooks ---------------------------------------------------------------------------
+    /// Once, when the object is instantiated or first activated.
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    /// Once, before the first onFrame after it is first enabled.
+    virtual void onFirstFrame() {}
+    virtual void onFrame() {}
+    /// After every component's onFrame and the routines.
+    virtual void onLateFrame() {}
+    /// Each fixed physics step, before the solver; Time::delta() is the fixed step.
+    virtual void onPhysicsStep() {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerLeave(Collider&) {}
+    /// When destroyed (only if onCreate ran).
+    virtual void onDestroy() {}
+
+    // ---- routines ------------------------------------------------------------------------
+    /// Adopts a routine that has already run to its first wait; `name` must outlive it
+    /// (a literal). A routine that already finished is dropped.
+    void startRoutine(std::string_view name, Routine routine);
+    /// Stops every running routine of that name (deferred when called from inside it).
+    void stopRoutine(std::string_view name);
+    void stopAllRoutines();
+    /// Number of routines of that name still running.
+    int routineCount(std::string_view name) const;
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+
+    struct RoutineSlot {
+        std::string_view name;
+        Routine::Handle handle;
+        bool stopped = false;
+    };
+
+    void resumeRoutines();
+    void destroyStoppedRoutines();
+    void updateLive();
+
+    SceneObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;      // onCreate ran
+    bool on_ = false;           // onEnable ran without a matching onDisable
+    bool firstFrameDone_ = false;
+    bool destroyed_ = false;    // destroy requested or done
+    bool live_ = false;         // hooks run: on_ && firstFrameDone_ && !destroyed_
+    bool resuming_ = false;     // inside resumeRoutines
+    std::vector<RoutineSlot> routines_;
+};
+
+} // namespace sw

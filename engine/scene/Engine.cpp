@@ -1,0 +1,137 @@
+#include "engine/scene/Engine.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+#include <chrono>
+
+namespace sw {
+namespace {
+Engine* g_current = nullptr;
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+Engine::Engine() : scene_(std::make_unique<Scene>()), previous_(g_current) {
+    g_current = this;
+    Time::reset();
+    Input::reset();
+    scene_->start();
+    uiEvents_.reserve(16);
+    uiRunning_.reserve(16);
+}
+
+Engine::~Engine() {
+    if (physics_ && scene_) physics_->sceneUnloading(*scene_);
+    scene_.reset();
+    physics_.reset();
+    if (g_current == this) g_current = previous_;
+}
+
+Engine* Engine::current() { return g_current; }
+
+void Engine::setScene(std::unique_ptr<Scene> s) {
+    if (!s) return;
+    if (inFrame_) {
+        // Never tear a scene down under a running hook or routine: swap at the end of the frame.
+        auto holder = std::make_shared<std::unique_ptr<Scene>>(std::move(s));
+        pendingScene_ = [holder] { return std::move(*holder); };
+        return;
+    }
+    if (physics_ && scene_) physics_->sceneUnloading(*scene_);
+    scene_.reset();
+    scene_ = std::move(s);
+    uiEvents_.clear();
+    accumulator_ = 0;
+    scene_->start();
+}
+
+void Engine::requestScene(std::function<std::unique_ptr<Scene>()> make) {
+    pendingScene_ = std::move(make);
+    if (!inFrame_) applyPendingScene();
+}
+
+void Engine::applyPendingScene() {
+    if (!pendingScene_) return;
+    auto make = std::move(pendingScene_);
+    pendingScene_ = nullptr;
+    std::unique_ptr<Scene> next = make();
+    if (next) setScene(std::move(next));
+}
+
+void Engine::queueUiEvent(std::function<void()> event) { uiEvents_.push_back(std::move(event)); }
+
+void Engine::setPhysics(std::unique_ptr<PhysicsBackend> p) { physics_ = std::move(p); }
+
+void Engine::frame(float unscaledDelta) {
+    inFrame_ = true;
+    double t0 = now();
+    if (pollInput_) pollInput_();
+    Input::beginFrame(unscaledDelta);
+    Time::beginFrame(unscaledDelta);
+    double t1 = now();
+
+    Scene& s = *scene_;
+    s.runFirstFrames();
+
+    if (!uiEvents_.empty()) {
+        uiRunning_.swap(uiEvents_);
+        for (auto& e : uiRunning_) e();
+        uiRunning_.clear();
+    }
+    double t2 = now();
+
+    accumulator_ += Time::delta();
+    int steps = 0;
+    // A hair of slack so a frame of exactly one step is not lost to rounding.
+    constexpr double kSlack = 1e-9;
+    while (accumulator_ + kSlack >= Time::kFixedStep && steps < Time::kMaxStepsPerFrame) {
+        Time::setInPhysics(true);
+        s.runPhysicsHooks();
+        if (physics_) physics_->step(s, Time::kFixedStep);
+        Time::setInPhysics(false);
+        accumulator_ -= Time::kFixedStep;
+        ++steps;
+    }
+    if (steps == Time::kMaxStepsPerFrame && accumulator_ + kSlack >= Time::kFixedStep) accumulator_ = 0;
+    if (accumulator_ < 0) accumulator_ = 0;
+    double t3 = now();
+
+    s.runFrame();
+    s.runRoutines();
+    s.runLateFrame();
+    double t4 = now();
+    if (render_) render_(s);
+    double t5 = now();
+
+    s.processDestroys();
+    inFrame_ = false;
+    applyPendingScene();
+
+    timings_.input = t1 - t0;
+    timings_.physics = t3 - t2;
+    timings_.logic = (t2 - t1) + (t4 - t3);
+    timings_.render = t5 - t4;
+    timings_.physicsSteps = steps;
+}
+
+SceneObject* instantiate(const SceneObject& original, SceneObject* parent) {
+    return Engine::current()->scene().instantiate(original, parent);
+}
+SceneObject* instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
+                         SceneObject* parent) {
+    return Engine::current()->scene().instantiate(original, position, rotation, parent);
+}
+void destroy(SceneObject* o, float delay) {
+    if (o && o->scene()) o->scene()->destroy(o, delay);
+}
+void destroy(Component* c, float delay) {
+    if (c && c->object().scene()) c->object().scene()->destroy(c, delay);
+}
+SceneObject* findObject(std::string_view path) { return Engine::current()->scene().find(path); }
+SceneObject* findWithTag(std::string_view tag) { return Engine::current()->scene().findWithTag(tag); }
+
+} // namespace sw

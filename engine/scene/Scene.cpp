@@ -1,0 +1,395 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+#include <unordered_map>
+
+namespace sw {
+
+Scene::Scene(std::string name) : name_(std::move(name)) {
+    all_.reserve(64);
+}
+
+Scene::~Scene() {
+    tearingDown_ = true;
+    // Last-placed roots go first so earlier objects outlive what may refer to them.
+    while (!roots_.empty()) {
+        teardown(*roots_.back());
+        roots_.pop_back();
+    }
+    templates_.clear();
+}
+
+void Scene::start() {
+    if (started_) return;
+    started_ = true;
+    markOrderDirty();
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        SceneObject* r = roots_[i].get();
+        // Re-run activation with hooks now that the scene is live.
+        std::vector<SceneObject*> stack{r};
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            o->activeInHierarchy_ = false;
+            for (auto& c : o->children_) stack.push_back(c.get());
+        }
+        r->refreshActive(true);
+    }
+}
+
+std::unique_ptr<SceneObject> Scene::makeDetached(std::string name) {
+    return std::unique_ptr<SceneObject>(new SceneObject(std::move(name)));
+}
+
+SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
+    return adopt(makeDetached(std::move(name)), parent);
+}
+
+SceneObject* Scene::adopt(std::unique_ptr<SceneObject> root, SceneObject* parent) {
+    if (!root) return nullptr;
+    SceneObject* r = root.get();
+    r->parent_ = parent;
+    r->setSceneRecursive(this);
+    (parent ? parent->children_ : roots_).push_back(std::move(root));
+    markOrderDirty();
+    r->refreshActive(parent ? parent->activeInHierarchy_ : true);
+    return r;
+}
+
+namespace {
+using HandleMap = std::unordered_map<std::uint64_t, Object*>;
+std::uint64_t key(Handle h) { return (static_cast<std::uint64_t>(h.index) << 32) | h.generation; }
+
+std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, HandleMap& map, std::vector<Component*>& made) {
+    std::unique_ptr<SceneObject> o = Scene::makeDetached(src.name());
+    map[key(src.handle())] = o.get();
+    o->setTag(src.tag());
+    o->setActive(src.activeSelf());
+    o->transform().setLocalPosition(src.transform().localPosition());
+    o->transform().setLocalRotation(src.transform().localRotation());
+    o->transform().setLocalScale(src.transform().localScale());
+    for (const auto& c : src.components()) {
+        std::unique_ptr<Component> copy = c->typeInfo().clone(*c);
+        map[key(c->handle())] = copy.get();
+        made.push_back(o->attachComponent(std::move(copy)));
+    }
+    for (const auto& ch : src.children()) {
+        // Detached trees are linked by hand: adopt() is for placing into a scene.
+        Scene::linkChild(*o, cloneTree(*ch, map, made));
+    }
+    return o;
+}
+
+void remapRefs(Component& c, const HandleMap& map) {
+    for (const FieldDesc& f : c.typeInfo().fields) {
+        void* p = f.addr(c);
+        auto mapped = [&](Handle h) -> Object* {
+            auto it = map.find(key(h));
+            return it == map.end() ? nullptr : it->second;
+        };
+        switch (f.kind) {
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef: {
+            Handle& h = *static_cast<Handle*>(p);
+            if (Object* o = mapped(h)) h = o->handle();
+            break;
+        }
+        case FieldKind::ObjectRefList:
+            for (auto& r : *static_cast<std::vector<Ref<SceneObject>>*>(p))
+                if (Object* o = mapped(r.handle())) r = static_cast<SceneObject*>(o);
+            break;
+        case FieldKind::ComponentRefList:
+            for (std::size_t i = 0, n = f.listSize(p); i < n; ++i)
+                if (Object* o = mapped(f.listGet(p, i))) f.listSet(p, i, static_cast<Component*>(o));
+            break;
+        case FieldKind::Events:
+            for (auto& e : *static_cast<EventList*>(p))
+                if (Object* o = mapped(e.target.handle())) e.target = static_cast<SceneObject*>(o);
+            break;
+        default: break;
+        }
+    }
+}
+} // namespace
+
+void Scene::linkChild(SceneObject& parent, std::unique_ptr<SceneObject> child) {
+    child->parent_ = &parent;
+    child->setSceneRecursive(parent.scene_);
+    parent.children_.push_back(std::move(child));
+}
+
+std::unique_ptr<SceneObject> Scene::cloneDetached(const SceneObject& original) {
+    HandleMap map;
+    std::vector<Component*> made;
+    std::unique_ptr<SceneObject> copy = cloneTree(original, map, made);
+    for (Component* c : made) remapRefs(*c, map);
+    return copy;
+}
+
+SceneObject* Scene::instantiate(const SceneObject& original, SceneObject* parent) {
+    return adopt(cloneDetached(original), parent);
+}
+
+SceneObject* Scene::instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
+                                SceneObject* parent) {
+    std::unique_ptr<SceneObject> copy = cloneDetached(original);
+    Transform& t = copy->transform();
+    if (parent) {
+        t.setLocalPosition(parent->transform().inverseTransformPoint(position));
+        t.setLocalRotation(parent->transform().rotation().inverse() * rotation);
+    } else {
+        t.setLocalPosition(position);
+        t.setLocalRotation(rotation);
+    }
+    return adopt(std::move(copy), parent);
+}
+
+void Scene::destroy(SceneObject* o, float delay) {
+    if (!o || o->destroyPending_) return;
+    if (delay > 0) {
+        delayed_.push_back({o->handle(), true, Time::time() + delay});
+        return;
+    }
+    o->destroyPending_ = true;
+    pendingObjects_.push_back(o);
+}
+
+void Scene::destroy(Component* c, float delay) {
+    if (!c || c->destroyed_) return;
+    if (delay > 0) {
+        delayed_.push_back({c->handle(), false, Time::time() + delay});
+        return;
+    }
+    for (Component* p : pendingComponents_)
+        if (p == c) return;
+    pendingComponents_.push_back(c);
+}
+
+SceneObject* Scene::addTemplate(std::string name, std::unique_ptr<SceneObject> t) {
+    SceneObject* raw = t.get();
+    templates_.emplace_back(std::move(name), std::move(t));
+    return raw;
+}
+
+SceneObject* Scene::findTemplate(std::string_view name) const {
+    for (const auto& [n, t] : templates_)
+        if (n == name) return t.get();
+    return nullptr;
+}
+
+SceneObject* Scene::find(std::string_view path) const {
+    if (path.empty()) return nullptr;
+    std::size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (const auto& r : roots_) {
+        if (r->name() != first) continue;
+        if (slash == std::string_view::npos) return r.get();
+        if (SceneObject* o = r->find(path.substr(slash + 1))) return o;
+    }
+    return nullptr;
+}
+
+namespace {
+SceneObject* findTag(const SceneObject& o, std::string_view tag) {
+    if (o.activeInHierarchy() && o.tag() == tag) return const_cast<SceneObject*>(&o);
+    for (const auto& c : o.children())
+        if (SceneObject* f = findTag(*c, tag)) return f;
+    return nullptr;
+}
+void findTags(const SceneObject& o, std::string_view tag, std::vector<SceneObject*>& out) {
+    if (o.activeInHierarchy() && o.tag() == tag) out.push_back(const_cast<SceneObject*>(&o));
+    for (const auto& c : o.children()) findTags(*c, tag, out);
+}
+} // namespace
+
+SceneObject* Scene::findWithTag(std::string_view tag) const {
+    for (const auto& r : roots_)
+        if (SceneObject* f = findTag(*r, tag)) return f;
+    return nullptr;
+}
+
+void Scene::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    for (const auto& r : roots_) findTags(*r, tag, out);
+}
+
+// ---- the loop ----------------------------------------------------------------------------------
+
+void Scene::collectOrder(SceneObject& o) {
+    for (const auto& c : o.components_)
+        if (!c->destroyed_) all_.push_back(c.get());
+    for (const auto& ch : o.children_) collectOrder(*ch);
+}
+
+void Scene::rebuildOrder() {
+    all_.clear();
+    for (const auto& r : roots_) collectOrder(*r);
+    orderDirty_ = false;
+}
+
+const std::vector<Component*>& Scene::order() {
+    if (orderDirty_) rebuildOrder();
+    return all_;
+}
+
+void Scene::runFirstFrames() {
+    if (orderDirty_) rebuildOrder();
+    for (std::size_t i = 0, n = all_.size(); i < n; ++i) {
+        Component* c = all_[i];
+        if (c->on_ && !c->firstFrameDone_ && !c->destroyed_) {
+            c->firstFrameDone_ = true;
+            c->updateLive();
+            c->onFirstFrame();
+        }
+    }
+}
+
+void Scene::runPhysicsHooks() {
+    if (orderDirty_) rebuildOrder();
+    for (std::size_t i = 0, n = all_.size(); i < n; ++i)
+        if (all_[i]->live_) all_[i]->onPhysicsStep();
+}
+
+void Scene::runFrame() {
+    if (orderDirty_) rebuildOrder();
+    for (std::size_t i = 0, n = all_.size(); i < n; ++i)
+        if (all_[i]->live_) all_[i]->onFrame();
+}
+
+void Scene::runRoutines() {
+    if (orderDirty_) rebuildOrder();
+    for (std::size_t i = 0, n = all_.size(); i < n; ++i) {
+        Component* c = all_[i];
+        if (!c->routines_.empty() && !c->destroyed_ && c->owner_->activeInHierarchy_) c->resumeRoutines();
+    }
+}
+
+void Scene::runLateFrame() {
+    if (orderDirty_) rebuildOrder();
+    for (std::size_t i = 0, n = all_.size(); i < n; ++i)
+        if (all_[i]->live_) all_[i]->onLateFrame();
+}
+
+void Scene::sendTrigger(SceneObject& o, TriggerPhase phase, Collider& other) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component* c = o.components_[i].get();
+        if (!c->live_) continue;
+        switch (phase) {
+        case TriggerPhase::Enter: c->onTriggerEnter(other); break;
+        case TriggerPhase::Stay: c->onTriggerStay(other); break;
+        case TriggerPhase::Leave: c->onTriggerLeave(other); break;
+        }
+    }
+}
+
+void Scene::teardown(SceneObject& o) {
+    o.destroyPending_ = true;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component* c = o.components_[i].get();
+        if (c->destroyed_) continue;
+        c->destroyed_ = true;
+        c->stopAllRoutines();
+        if (c->on_) {
+            c->on_ = false;
+            c->updateLive();
+            c->onDisable();
+        }
+        c->updateLive();
+        if (c->created_) c->onDestroy();
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i) teardown(*o.children_[i]);
+}
+
+void Scene::destroyNow(SceneObject* o) {
+    teardown(*o);
+    auto& from = o->parent_ ? o->parent_->children_ : roots_;
+    for (auto it = from.begin(); it != from.end(); ++it)
+        if (it->get() == o) {
+            std::unique_ptr<SceneObject> gone = std::move(*it);
+            from.erase(it);
+            break;
+        }
+    markOrderDirty();
+}
+
+void Scene::destroyComponentNow(Component* c) {
+    SceneObject* o = c->owner_;
+    if (!c->destroyed_) {
+        c->destroyed_ = true;
+        c->stopAllRoutines();
+        if (c->on_) {
+            c->on_ = false;
+            c->updateLive();
+            c->onDisable();
+        }
+        c->updateLive();
+        if (c->created_) c->onDestroy();
+    }
+    auto& comps = o->components_;
+    for (auto it = comps.begin(); it != comps.end(); ++it)
+        if (it->get() == c) {
+            std::unique_ptr<Component> gone = std::move(*it);
+            comps.erase(it);
+            break;
+        }
+    markOrderDirty();
+}
+
+void Scene::processDestroys() {
+    if (!delayed_.empty()) {
+        const double now = Time::time();
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < delayed_.size(); ++i) {
+            const Delayed d = delayed_[i];
+            Object* target = HandleTable::lookup(d.target);
+            if (!target) continue;
+            if (d.at > now) {
+                delayed_[out++] = d;
+                continue;
+            }
+            if (d.isObject) destroy(static_cast<SceneObject*>(target));
+            else destroy(static_cast<Component*>(target));
+        }
+        delayed_.resize(out);
+    }
+    // Destroy hooks may destroy more; a bounded number of rounds keeps a bad loop finite.
+    for (int round = 0; round < 16 && (!pendingObjects_.empty() || !pendingComponents_.empty()); ++round) {
+        std::vector<Component*> comps;
+        comps.swap(pendingComponents_);
+        for (Component* c : comps) {
+            // Skip components whose object is going anyway.
+            bool objectGoing = false;
+            for (SceneObject* o : pendingObjects_)
+                if (c->owner_->isChildOf(o)) objectGoing = true;
+            if (!objectGoing) destroyComponentNow(c);
+        }
+        std::vector<SceneObject*> objs;
+        objs.swap(pendingObjects_);
+        for (SceneObject* o : objs) {
+            // A child of another object destroyed in this round goes with its parent.
+            bool parentGoing = false;
+            for (SceneObject* other : objs)
+                if (other != o && o->isChildOf(other)) parentGoing = true;
+            if (!parentGoing) destroyNow(o);
+        }
+    }
+}
+
+void sendMessage(SceneObject& o, std::string_view name, const Value& arg) {
+    int received = 0;
+    if (o.activeInHierarchy()) {
+        for (std::size_t i = 0; i < o.components().size(); ++i) {
+            Component* c = o.components()[i].get();
+            if (c->isBeingDestroyed()) continue;
+            if (const HandlerDesc* h = c->typeInfo().message(name)) {
+                h->invoke(*c, arg);
+                ++received;
+            }
+        }
+    }
+    if (received == 0)
+        Log::warning("SendMessage '" + std::string(name) + "' has no receiver on object '" + o.path() + "'");
+}
+
+} // namespace sw
