@@ -61,7 +61,13 @@ Vector3 Transform::inverseTransformPoint(const Vector3& pt) const {
     q = localRotation_.inverse() * (q - localPosition_);
     return {safeDiv(q.x, localScale_.x), safeDiv(q.y, localScale_.y), safeDiv(q.z, localScale_.z)};
 }
-Vector3 Transform::transformVector(const Vector3& v) const { return transformPoint(v) - transformPoint(Vector3::zero()); }
+// Rotation and scale only, level by level: differencing two transformed points would cancel a
+// small vector against a large position.
+Vector3 Transform::transformVector(const Vector3& v) const {
+    Vector3 w = localRotation_ * Vector3::scale(localScale_, v);
+    const Transform* p = parent();
+    return p ? p->transformVector(w) : w;
+}
 
 void Transform::translate(const Vector3& delta, Space space) {
     setPosition(position() + (space == Space::Self ? transformDirection(delta) : delta));
