@@ -1,0 +1,100 @@
+#include "app/Validate.h"
+
+#include "app/Script.h"
+#include "engine/scene/SceneLoader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace sw {
+namespace {
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+/// A build list rather than a scene: an object with "scenes" and no "objects".
+bool isBuildList(const std::string& path) {
+    if (!path.ends_with(".json")) return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxSceneFileBytes) return false;
+    const auto text = readFile(path);
+    if (!text) return false;
+    const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    return j.is_object() && j.contains("scenes") && !j.contains("objects");
+}
+
+std::string key(const std::string& path) {
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
+} // namespace
+
+int validateFiles(const std::vector<std::string>& files, std::ostream& out) {
+    std::vector<std::string> queue(files.begin(), files.end());
+    std::vector<std::string> seen;
+    int errors = 0, warnings = 0, checked = 0;
+    auto error = [&](const LoadMessage& m) {
+        out << m.format() << '\n';
+        ++errors;
+    };
+
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const std::string file = queue[i];
+        const std::string k = key(file);
+        if (std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
+        seen.push_back(k);
+        ++checked;
+
+        if (file.ends_with(".sw")) {
+            const auto text = readFile(file);
+            if (!text) {
+                error({file, 0, "", "cannot read the file"});
+                continue;
+            }
+            const script::ParseResult parsed = script::parse(*text);
+            if (!parsed.ok()) error({file, parsed.error->line, "", parsed.error->message});
+            continue;
+        }
+        if (isBuildList(file)) {
+            const auto list = BuildList::load(file);
+            if (!list.ok()) {
+                error({file, 0, "", list.error()});
+                continue;
+            }
+            for (const BuildList::Entry& e : list.value().scenes) {
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(e.file, ec))
+                    error({file, 0, "", "scene \"" + e.name + "\": no file " + e.file});
+                else
+                    queue.push_back(e.file);
+            }
+            continue;
+        }
+        const LoadResult r = loadSceneFile(file);
+        for (const LoadMessage& m : r.errors)
+            error(m);
+        for (const LoadMessage& m : r.warnings) {
+            out << "warning: " << m.format() << '\n';
+            ++warnings;
+        }
+        if (r.errors.empty() && !r.scene) error({file, 0, "", "the file did not load"});
+    }
+    out << "validate: " << checked << (checked == 1 ? " file, " : " files, ") << errors
+        << (errors == 1 ? " error, " : " errors, ") << warnings << (warnings == 1 ? " warning" : " warnings") << '\n';
+    return errors > 0 ? 1 : 0;
+}
+
+} // namespace sw

@@ -1,0 +1,102 @@
+// siteworks: the game's command line. Headless scenario runs, the demo tour and validate;
+// the window arrives with the renderer.
+#include "app/ScenarioRunner.h"
+#include "app/Validate.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+void printLine(std::string_view line, bool isError) {
+    (isError ? std::cerr : std::cout) << line << std::endl;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Site Works: drive, lift and haul on a construction site.", "siteworks"};
+    app.set_version_flag("--version", std::string("siteworks ") + SW_VERSION);
+
+    std::string dataDir, sceneArg, scriptPath, screenshotDir;
+    std::string buildList = "levels/build.json";
+    bool headless = false, demo = false;
+    double dt = 1.0 / 60.0;
+    app.add_option("--data-dir", dataDir, "Folder for preferences, progress and screenshots");
+    app.add_flag("--headless", headless, "Run without a window");
+    app.add_option("--scene", sceneArg, "Scene to start: a name in the build list or a .json file");
+    app.add_option("--script", scriptPath, "Scenario script to run (headless)");
+    app.add_option("--dt", dt, "Fixed frame delta of a headless run, seconds")
+        ->check(CLI::Validator(
+            [](std::string& s) -> std::string {
+                double v = 0;
+                try {
+                    v = std::stod(s);
+                } catch (const std::exception&) {
+                    return "not a number: " + s;
+                }
+                return std::isfinite(v) && v > 0 ? std::string() : "must be greater than 0";
+            },
+            "SECONDS > 0"));
+    app.add_option("--screenshots", screenshotDir, "Folder for screenshots of a headless run");
+    app.add_flag("--demo", demo, "Play the scripted tour of every machine");
+    app.add_option("--build-list", buildList, "The scenes in build-index order")->capture_default_str();
+
+    std::vector<std::string> validateFiles;
+    CLI::App* validate = app.add_subcommand("validate", "Check scene files, build lists and scripts without running");
+    validate->add_option("files", validateFiles, "Files to check")->required();
+    app.require_subcommand(0, 1);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : kUsageError;
+    }
+
+    if (validate->parsed()) return sw::validateFiles(validateFiles, std::cout);
+
+    if (!headless) {
+        if (scriptPath.empty()) {
+            std::cout << "siteworks: no window yet; running the headless demo" << std::endl;
+            demo = true;
+        } else {
+            std::cout << "siteworks: no window yet; running the script headless" << std::endl;
+        }
+        headless = true;
+    }
+
+    if (demo && !scriptPath.empty()) {
+        std::cerr << "siteworks: --demo and --script both name a script; give one" << std::endl;
+        return kUsageError;
+    }
+    if (demo) {
+        // The tour lives beside the build list, so another data folder brings its own.
+        const std::filesystem::path demoPath = std::filesystem::path(buildList).parent_path() / "demo.sw";
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(demoPath, ec)) {
+            std::cerr << "siteworks: no demo script at " << demoPath.string() << std::endl;
+            return kUsageError;
+        }
+        scriptPath = demoPath.string();
+    }
+    if (scriptPath.empty()) {
+        std::cerr << "siteworks: nothing to run headless: give --script FILE or --demo" << std::endl;
+        return kUsageError;
+    }
+
+    sw::RunOptions options;
+    options.buildList = buildList;
+    options.scene = sceneArg;
+    options.dt = dt;
+    options.screenshotDir = screenshotDir;
+    options.sink = printLine;
+    sw::ScenarioRunner runner(options);
+    return runner.runFile(scriptPath).exitCode;
+}
