@@ -659,7 +659,12 @@ struct ScenarioRunner::Session {
             break;
         }
         ++result.expects;
-        if (compare(actual, cmd.args[0], cmd)) return;
+        if (compare(actual, cmd.args[0], cmd)) {
+            if (options.verbose)
+                out(file + ":" + std::to_string(cmd.line) + ": ok: " + cmd.text + " (" + script::formatValue(actual) +
+                    ")");
+            return;
+        }
         ++result.failed;
         std::string expected = std::string(script::opText(cmd.op)) + " " + displayToken(cmd.args[0].token);
         if (cmd.tolerance) expected += " within " + script::formatValue(Value(*cmd.tolerance));
@@ -669,7 +674,10 @@ struct ScenarioRunner::Session {
 
     void expectLog(const Command& cmd) {
         ++result.expects;
-        if (Log::capturedContains(cmd.target)) return;
+        if (Log::capturedContains(cmd.target)) {
+            if (options.verbose) out(file + ":" + std::to_string(cmd.line) + ": ok: " + cmd.text);
+            return;
+        }
         ++result.failed;
         out(file + ":" + std::to_string(cmd.line) + ": expect failed: " + cmd.text +
             " — expected a log line containing " + script::formatValue(Value(cmd.target)) + ", actual no such line");

@@ -18,6 +18,8 @@ struct RunOptions {
     double dt = 1.0 / 60.0;
     /// Folder for screenshots (kept for when the renderer can take them).
     std::string screenshotDir;
+    /// Also print every expect that held, with the value it read (the demo's report).
+    bool verbose = false;
     /// Print log lines while the script runs (they are captured for expect-log either way).
     bool echoLog = true;
     /// Receives each output line as it is produced (errors flagged); the lines also go into

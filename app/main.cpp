@@ -1,5 +1,6 @@
 // siteworks: the game's command line. Headless scenario runs, the demo tour and validate;
 // the window arrives with the renderer.
+#include "app/Describe.h"
 #include "app/ScenarioRunner.h"
 #include "app/Validate.h"
 
@@ -47,11 +48,16 @@ int main(int argc, char** argv) {
             "SECONDS > 0"));
     app.add_option("--screenshots", screenshotDir, "Folder for screenshots of a headless run");
     app.add_flag("--demo", demo, "Play the scripted tour of every machine");
+    bool verbose = false;
+    app.add_flag("--verbose", verbose, "Print every expect that held (the demo always does)");
     app.add_option("--build-list", buildList, "The scenes in build-index order")->capture_default_str();
 
     std::vector<std::string> validateFiles;
     CLI::App* validate = app.add_subcommand("validate", "Check scene files, build lists and scripts without running");
     validate->add_option("files", validateFiles, "Files to check")->required();
+    std::vector<std::string> describeNames;
+    CLI::App* describe = app.add_subcommand("describe", "List component types, or one type's fields and handlers");
+    describe->add_option("types", describeNames, "Component types to describe");
     app.require_subcommand(0, 1);
 
     try {
@@ -61,6 +67,7 @@ int main(int argc, char** argv) {
     }
 
     if (validate->parsed()) return sw::validateFiles(validateFiles, std::cout);
+    if (describe->parsed()) return sw::describeTypes(describeNames, std::cout);
 
     if (!headless) {
         if (scriptPath.empty()) {
@@ -97,6 +104,7 @@ int main(int argc, char** argv) {
     options.dt = dt;
     options.screenshotDir = screenshotDir;
     options.sink = printLine;
+    options.verbose = verbose || demo;
     sw::ScenarioRunner runner(options);
     return runner.runFile(scriptPath).exitCode;
 }
