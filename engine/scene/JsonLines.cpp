@@ -1,0 +1,323 @@
+#include "engine/scene/JsonLines.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+
+namespace sw {
+
+const JsonMember* JsonDoc::find(const JsonNode& object, std::string_view k) const {
+    if (object.type != JsonType::Object) return nullptr;
+    for (const JsonMember& m : members(object))
+        if (key(m) == k) return &m;
+    return nullptr;
+}
+
+namespace {
+
+struct LineState {
+    std::uint32_t line = 1;
+    /// Line of the last non-blank byte the lexer took. The lexer reads one byte past a number,
+    /// so the line of a value is this one, not `line`.
+    std::uint32_t lastLine = 1;
+};
+
+/// Walks the text for nlohmann's lexer and counts lines as it goes.
+class CountingIterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator() = default;
+    CountingIterator(const char* p, LineState* s) : p_(p), s_(s) {}
+    reference operator*() const { return *p_; }
+    CountingIterator& operator++() {
+        const char c = *p_;
+        if (c == '\n')
+            ++s_->line;
+        else if (c != ' ' && c != '\t' && c != '\r')
+            s_->lastLine = s_->line;
+        ++p_;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator old = *this;
+        ++*this;
+        return old;
+    }
+    bool operator==(const CountingIterator& o) const { return p_ == o.p_; }
+    bool operator!=(const CountingIterator& o) const { return p_ != o.p_; }
+
+  private:
+    const char* p_ = nullptr;
+    LineState* s_ = nullptr;
+};
+
+/// nlohmann's messages quote the bytes they stopped at, which may be anything.
+std::string escapeBytes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (c < 0x20 || c >= 0x7f) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            out += b;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string cleanParseMessage(const char* what) {
+    std::string_view m(what);
+    if (m.size() > 0 && m[0] == '[') {
+        std::size_t close = m.find("] ");
+        if (close != std::string_view::npos) m.remove_prefix(close + 2);
+    }
+    // "parse error at line 2, column 1: …": the line is reported by us, the rest is the news.
+    if (m.starts_with("parse error")) {
+        std::size_t colon = m.find(": ");
+        if (colon != std::string_view::npos) m.remove_prefix(colon + 2);
+    }
+    return escapeBytes(m);
+}
+
+} // namespace
+
+class JsonDocBuilder {
+  public:
+    JsonDocBuilder(JsonDoc& doc, const LineState& lines, int maxDepth, std::vector<JsonError>& errors)
+        : doc_(doc), lines_(lines), maxDepth_(maxDepth), errors_(errors) {}
+
+    /// Sizes are a guess from typical level files (about one value per 12 bytes).
+    void reserveFor(std::size_t textBytes) {
+        doc_.nodes_.reserve(textBytes / 12 + 4);
+        doc_.members_.reserve(textBytes / 12 + 4);
+        doc_.pool_.reserve(textBytes / 3 + 16);
+    }
+
+    bool null() { return scalar(JsonType::Null); }
+    bool boolean(bool v) {
+        JsonNode& n = add(JsonType::Bool);
+        n.b = v;
+        return true;
+    }
+    bool number_integer(std::int64_t v) {
+        JsonNode& n = add(JsonType::Int);
+        n.i = v;
+        return true;
+    }
+    bool number_unsigned(std::uint64_t v) {
+        if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return number_integer(static_cast<std::int64_t>(v));
+        JsonNode& n = add(JsonType::UInt);
+        n.u = v;
+        return true;
+    }
+    bool number_float(double v, const std::string&) {
+        JsonNode& n = add(JsonType::Float);
+        n.d = v;
+        return true;
+    }
+    bool string(std::string& s) {
+        JsonNode& n = add(JsonType::String);
+        n.first = static_cast<std::uint32_t>(doc_.pool_.size());
+        n.count = static_cast<std::uint32_t>(s.size());
+        doc_.pool_.append(s);
+        return true;
+    }
+    bool binary(nlohmann::json::binary_t&) { return fail("binary values are not JSON"); }
+    bool start_object(std::size_t) { return open(JsonType::Object); }
+    bool key(std::string& s) {
+        keyFirst_ = static_cast<std::uint32_t>(doc_.pool_.size());
+        keyLength_ = static_cast<std::uint32_t>(s.size());
+        keyLine_ = lines_.lastLine;
+        doc_.pool_.append(s);
+        return true;
+    }
+    bool end_object() {
+        close();
+        checkDuplicateKeys(doc_.nodes_[lastClosed_]);
+        return true;
+    }
+    bool start_array(std::size_t) { return open(JsonType::Array); }
+    bool end_array() {
+        close();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+        errors_.push_back({static_cast<int>(lines_.lastLine), cleanParseMessage(ex.what())});
+        return false;
+    }
+
+  private:
+    struct Frame {
+        std::uint32_t node;
+        std::uint32_t scratchStart;
+        bool isObject;
+    };
+
+    bool fail(std::string message) {
+        errors_.push_back({static_cast<int>(lines_.lastLine), std::move(message)});
+        return false;
+    }
+
+    JsonNode& add(JsonType t) {
+        const auto index = static_cast<std::uint32_t>(doc_.nodes_.size());
+        JsonNode& n = doc_.nodes_.emplace_back();
+        n.type = t;
+        n.line = lines_.lastLine;
+        if (stack_.empty()) {
+            doc_.root_ = index;
+        } else {
+            JsonMember m;
+            if (stack_.back().isObject) {
+                m.keyFirst = keyFirst_;
+                m.keyLength = keyLength_;
+                m.keyLine = keyLine_;
+            } else {
+                m.keyLine = n.line;
+            }
+            m.value = index;
+            scratch_.push_back(m);
+        }
+        return n;
+    }
+    bool scalar(JsonType t) {
+        add(t);
+        return true;
+    }
+    bool open(JsonType t) {
+        if (static_cast<int>(stack_.size()) >= maxDepth_)
+            return fail("nesting deeper than " + std::to_string(maxDepth_));
+        add(t);
+        stack_.push_back({static_cast<std::uint32_t>(doc_.nodes_.size() - 1),
+                          static_cast<std::uint32_t>(scratch_.size()), t == JsonType::Object});
+        return true;
+    }
+    // Members gather in one scratch stack; a container's run is contiguous once its inner
+    // containers have closed, so it moves to the member table in one piece.
+    void close() {
+        const Frame f = stack_.back();
+        stack_.pop_back();
+        JsonNode& n = doc_.nodes_[f.node];
+        n.first = static_cast<std::uint32_t>(doc_.members_.size());
+        n.count = static_cast<std::uint32_t>(scratch_.size() - f.scratchStart);
+        doc_.members_.insert(doc_.members_.end(), scratch_.begin() + f.scratchStart, scratch_.end());
+        scratch_.resize(f.scratchStart);
+        lastClosed_ = f.node;
+    }
+    void checkDuplicateKeys(const JsonNode& n) {
+        std::span<const JsonMember> ms = doc_.members(n);
+        auto report = [&](const JsonMember& m) {
+            errors_.push_back({static_cast<int>(m.keyLine), "duplicate key " + quoteForMessage(doc_.key(m))});
+        };
+        if (ms.size() <= 16) {
+            for (std::size_t i = 1; i < ms.size(); ++i)
+                for (std::size_t j = 0; j < i; ++j)
+                    if (doc_.key(ms[i]) == doc_.key(ms[j])) {
+                        report(ms[i]);
+                        break;
+                    }
+            return;
+        }
+        std::vector<std::uint32_t> order(ms.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return doc_.key(ms[a]) < doc_.key(ms[b]); });
+        for (std::size_t i = 1; i < order.size(); ++i)
+            if (doc_.key(ms[order[i]]) == doc_.key(ms[order[i - 1]])) report(ms[order[i]]);
+    }
+
+    JsonDoc& doc_;
+    const LineState& lines_;
+    int maxDepth_;
+    std::vector<JsonError>& errors_;
+    std::vector<Frame> stack_;
+    std::vector<JsonMember> scratch_;
+    std::uint32_t keyFirst_ = 0, keyLength_ = 0, keyLine_ = 0;
+    std::uint32_t lastClosed_ = 0;
+};
+
+bool parseJsonLines(std::string_view text, int maxDepth, JsonDoc& doc, std::vector<JsonError>& errors) {
+    doc = JsonDoc();
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max() / 2) {
+        errors.push_back({0, "file too large"});
+        return false;
+    }
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        errors.push_back({1, "empty file"});
+        return false;
+    }
+    // nlohmann would call a NUL byte an invalid literal; say what the file most likely is.
+    if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        int line =
+            1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n'));
+        errors.push_back({line, "binary data (NUL byte) in a text file"});
+        return false;
+    }
+    LineState lines;
+    JsonDocBuilder builder(doc, lines, maxDepth, errors);
+    CountingIterator first(text.data(), &lines), last(text.data() + text.size(), &lines);
+    builder.reserveFor(text.size());
+    const std::size_t before = errors.size();
+    const bool ok = nlohmann::json::sax_parse(first, last, &builder);
+    if (!ok && errors.size() == before) errors.push_back({static_cast<int>(lines.lastLine), "syntax error"});
+    return ok;
+}
+
+const char* jsonTypeName(const JsonNode& n) {
+    switch (n.type) {
+    case JsonType::Null:
+        return "null";
+    case JsonType::Bool:
+        return "a bool";
+    case JsonType::Int:
+    case JsonType::UInt:
+        return "an integer";
+    case JsonType::Float:
+        return "a number";
+    case JsonType::String:
+        return "a string";
+    case JsonType::Array:
+        return "an array";
+    case JsonType::Object:
+        return "an object";
+    }
+    return "?";
+}
+
+std::string quoteForMessage(std::string_view s) {
+    constexpr std::size_t kMax = 60;
+    bool cut = false;
+    if (s.size() > kMax) {
+        std::size_t n = kMax;
+        // Never split a UTF-8 sequence.
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+            --n;
+        s = s.substr(0, n);
+        cut = true;
+    }
+    std::string out = "'";
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            out += b;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += cut ? "…'" : "'";
+    return out;
+}
+
+} // namespace sw

@@ -1,0 +1,1351 @@
+#include "engine/scene/SceneLoader.h"
+
+#include "engine/core/Reflection.h"
+#include "engine/input/Input.h"
+#include "engine/scene/JsonLines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace sw {
+
+std::string LoadMessage::format() const {
+    std::string s = file;
+    if (line > 0) s += ":" + std::to_string(line);
+    s += ": ";
+    if (!objectPath.empty()) s += objectPath + ": ";
+    return s + text;
+}
+
+namespace {
+namespace fs = std::filesystem;
+
+/// Templates placing templates can multiply a small file into a huge tree.
+constexpr std::size_t kMaxLoadedObjects = 250000;
+/// Templates nested inside templates deeper than this are refused: building each level
+/// costs native stack.
+constexpr std::size_t kMaxTemplateDepth = 32;
+
+std::string sizeText(std::size_t bytes) {
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string tooLargeText(std::uintmax_t bytes) {
+    return "file too large (" + std::to_string(bytes) + " bytes; the limit is " + sizeText(kMaxSceneFileBytes) + ")";
+}
+
+/// Reads a whole file, refusing oversized ones before reading. Returns an error text or "".
+std::string readFile(const std::string& path, std::string& out) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "is a folder, not a file";
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return "cannot open file";
+    if (size > kMaxSceneFileBytes) return tooLargeText(size);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot open file";
+    out.resize(static_cast<std::size_t>(size));
+    in.read(out.data(), static_cast<std::streamsize>(size));
+    out.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return "cannot read file";
+    return {};
+}
+
+std::string canonicalKey(const fs::path& p) {
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(p, ec);
+    if (ec) c = fs::absolute(p, ec).lexically_normal();
+    return c.generic_string();
+}
+
+std::string numberText(const JsonNode& n) {
+    if (n.type == JsonType::Int) return std::to_string(n.i);
+    if (n.type == JsonType::UInt) return std::to_string(n.u);
+    char b[40];
+    std::snprintf(b, sizeof b, "%.9g", n.d);
+    return b;
+}
+
+bool asFloat(const JsonNode& n, float& out) {
+    if (!n.isNumber()) return false;
+    const double d = n.number();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool asInt(const JsonNode& n, int& out) {
+    constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (n.type == JsonType::Int) {
+        if (n.i < lo || n.i > hi) return false;
+        out = static_cast<int>(n.i);
+        return true;
+    }
+    if (n.type == JsonType::Float) {
+        // 3.0 is an integer written with a point; 3.5 is not.
+        if (!std::isfinite(n.d) || n.d != std::floor(n.d) || n.d < lo || n.d > hi) return false;
+        out = static_cast<int>(n.d);
+        return true;
+    }
+    return false;
+}
+
+bool asVector3(const JsonDoc& doc, const JsonNode& n, Vector3& out) {
+    if (n.type != JsonType::Array || n.count != 3) return false;
+    auto m = doc.members(n);
+    return asFloat(doc.value(m[0]), out.x) && asFloat(doc.value(m[1]), out.y) && asFloat(doc.value(m[2]), out.z);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool asColor(const JsonDoc& doc, const JsonNode& n, Color& out) {
+    if (n.type == JsonType::String) {
+        std::string_view s = doc.str(n);
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+        float ch[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+            const int hi = hexDigit(s[1 + i * 2]), lo = hexDigit(s[2 + i * 2]);
+            if (hi < 0 || lo < 0) return false;
+            ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        out = Color(ch[0], ch[1], ch[2], ch[3]);
+        return true;
+    }
+    if (n.type != JsonType::Array || (n.count != 3 && n.count != 4)) return false;
+    float ch[4] = {1, 1, 1, 1};
+    auto m = doc.members(n);
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (!asFloat(doc.value(m[i]), ch[i])) return false;
+    out = Color(ch[0], ch[1], ch[2], ch[3]);
+    return true;
+}
+
+std::string joinNames(const std::vector<std::string>& names) {
+    std::string s;
+    for (const auto& n : names)
+        s += (s.empty() ? "" : ", ") + n;
+    return s;
+}
+
+struct FileCtx;
+
+struct IdEntry {
+    SceneObject* object;
+    int line;
+};
+
+/// Where references written in one place resolve: a template body (or one placed copy of
+/// it), or the scene file's own objects (root == nullptr).
+struct Scope {
+    SceneObject* root = nullptr;
+    std::unordered_map<std::string_view, IdEntry> ids;
+};
+
+/// A reference or event field, set once every object exists.
+struct Pending {
+    Component* comp; ///< nullptr: overridden by a placing object
+    const FieldDesc* field;
+    const FileCtx* file;
+    std::uint32_t node;
+    Scope* scope;
+};
+
+/// A component written in a file, for the unset-reference warnings.
+struct CompEntry {
+    Component* comp;
+    const FileCtx* file;
+    std::uint32_t node;
+};
+
+struct BuildCtx {
+    std::vector<Pending> pendings;
+    std::vector<std::unique_ptr<Scope>> scopes;
+    std::vector<CompEntry> comps;
+};
+
+struct Template {
+    FileCtx* file = nullptr;
+    std::string_view name;
+    std::uint32_t body = 0;
+    enum class State { NotBuilt, Building, Built, Failed } state = State::NotBuilt;
+    std::unique_ptr<SceneObject> proto;
+    BuildCtx ctx; // ctx.scopes[0] is the template's own scope
+
+    // The same, by position in the prototype's depth-first order, so that a copy (same
+    // order) takes them over without a pointer map per copy.
+    struct PendingAt {
+        std::uint32_t comp;
+        const FieldDesc* field;
+        const FileCtx* file;
+        std::uint32_t node;
+        std::uint32_t scope;
+    };
+    struct ScopeAt {
+        std::uint32_t root;
+        std::vector<std::pair<std::string_view, std::uint32_t>> ids;
+    };
+    struct CompAt {
+        std::uint32_t comp;
+        const FileCtx* file;
+        std::uint32_t node;
+    };
+    std::vector<PendingAt> pendingAt;
+    std::vector<ScopeAt> scopeAt;
+    std::vector<CompAt> compAt;
+    std::size_t objectCount = 0;
+    /// 1 + the depth of the deepest template placed inside it.
+    std::size_t depth = 1;
+    /// Holds a stand-in for a template that could not be placed (already reported).
+    bool tainted = false;
+};
+
+struct FileCtx {
+    std::string name; ///< as shown in messages
+    fs::path dir;
+    int order = 0;
+    bool usable = false;
+    JsonDoc doc;
+    std::vector<std::unique_ptr<Template>> templates;
+    std::unordered_map<std::string_view, Template*> templateByName;
+};
+
+enum ObjectKey {
+    kName,
+    kTag,
+    kActive,
+    kPosition,
+    kRotation,
+    kScale,
+    kId,
+    kTemplate,
+    kComponents,
+    kChildren,
+    kKeyCount
+};
+
+int objectKeyIndex(std::string_view k) {
+    static constexpr std::string_view names[kKeyCount] = {"name",  "tag", "active",   "position",   "rotation",
+                                                          "scale", "id",  "template", "components", "children"};
+    for (int i = 0; i < kKeyCount; ++i)
+        if (names[i] == k) return i;
+    return -1;
+}
+
+template <class F> void forEachDepthFirst(SceneObject& o, F&& f) {
+    f(o);
+    for (const auto& c : o.children())
+        forEachDepthFirst(*c, f);
+}
+
+class Loader {
+  public:
+    LoadResult run(std::string_view text, const std::string& fileName);
+
+  private:
+    struct Msg {
+        int fileOrder;
+        LoadMessage m;
+    };
+
+    // ---- messages ------------------------------------------------------------------------
+    void report(std::vector<Msg>& to, const FileCtx& f, int line, std::string path, std::string text,
+                std::uint32_t dedupeNode = UINT32_MAX) {
+        if (dedupeNode != UINT32_MAX) {
+            // Copies of one template repeat the same check on the same text: say it once.
+            std::string key = std::to_string(f.order) + ":" + std::to_string(dedupeNode) + ":" + text;
+            if (!seen_.insert(std::move(key)).second) return;
+        }
+        to.push_back({f.order, LoadMessage{f.name, line, std::move(path), std::move(text)}});
+    }
+    void error(const FileCtx& f, int line, const SceneObject* o, std::string text,
+               std::uint32_t dedupeNode = UINT32_MAX) {
+        report(errors_, f, line, o ? pathOf(o) : std::string(), std::move(text), dedupeNode);
+    }
+    void errorAt(const FileCtx& f, int line, std::string path, std::string text) {
+        report(errors_, f, line, std::move(path), std::move(text));
+    }
+    std::string pathOf(const SceneObject* o) const {
+        std::vector<const SceneObject*> chain;
+        for (const SceneObject* p = o; p; p = p->parent())
+            chain.push_back(p);
+        auto it = labels_.find(chain.back());
+        std::string s = it != labels_.end() ? it->second : chain.back()->name();
+        for (std::size_t i = chain.size() - 1; i-- > 0;)
+            s += "/" + chain[i]->name();
+        return s;
+    }
+
+    // ---- files and templates --------------------------------------------------------------
+    FileCtx& addFile(std::string name, fs::path dir) {
+        auto f = std::make_unique<FileCtx>();
+        f->name = std::move(name);
+        f->dir = std::move(dir);
+        f->order = static_cast<int>(files_.size());
+        files_.push_back(std::move(f));
+        return *files_.back();
+    }
+    bool parse(FileCtx& f, std::string_view text);
+    void indexTemplates(FileCtx& f, const JsonNode& templates);
+    FileCtx* openImport(const FileCtx& from, std::string_view relative, int line, const std::string& path);
+    Template* findTemplate(const FileCtx& from, std::string_view ref, int line, const std::string& path);
+    bool ensureBuilt(Template& t, const FileCtx& from, int line, const std::string& path);
+    void buildTemplate(Template& t);
+    void flatten(Template& t);
+    std::unique_ptr<SceneObject> placeCopy(Template& t, BuildCtx& ctx);
+    std::string templateLabel(const Template& t) const;
+    bool reserveObjects(std::size_t n, const FileCtx& f, int line, const std::string& path);
+
+    // ---- building -------------------------------------------------------------------------
+    SceneObject* buildObject(FileCtx& f, std::uint32_t nodeIndex, BuildCtx& ctx, Scope& scope, SceneObject* parent,
+                             std::unique_ptr<SceneObject>* rootOut, std::string_view defaultName,
+                             const std::string* rootLabel);
+    void buildComponents(FileCtx& f, const JsonNode& list, BuildCtx& ctx, Scope& scope, SceneObject& o,
+                         std::size_t inherited, std::size_t pendingFrom, std::size_t pendingTo, std::size_t compFrom);
+    void setPlainField(const FileCtx& f, const JsonNode& n, const TypeInfo& ti, const FieldDesc& fd, Component& c);
+    void applyTransform(const FileCtx& f, const JsonMember* m, int which, SceneObject& o);
+
+    // ---- references -----------------------------------------------------------------------
+    void resolveAll(BuildCtx& ctx) {
+        for (const Pending& p : ctx.pendings)
+            if (p.comp) resolve(p);
+    }
+    void resolve(const Pending& p);
+    SceneObject* lookup(const Pending& p, std::uint32_t node);
+    void resolveEvents(const Pending& p);
+    void warnUnset(const BuildCtx& ctx);
+    SceneObject* findPath(std::string_view path);
+
+    std::vector<std::unique_ptr<FileCtx>> files_;
+    std::unordered_map<std::string, FileCtx*> fileByKey_;
+    FileCtx* main_ = nullptr;
+    Scope sceneScope_;
+    BuildCtx sceneCtx_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::unordered_map<const SceneObject*, std::string> labels_;
+    std::unordered_map<std::string, SceneObject*> pathIndex_;
+    bool pathIndexBuilt_ = false;
+    std::vector<Template*> buildStack_;
+    std::size_t objectCount_ = 0;
+    bool objectCapReported_ = false;
+    std::vector<Msg> errors_, warnings_;
+    std::unordered_set<std::string> seen_;
+};
+
+bool Loader::parse(FileCtx& f, std::string_view text) {
+    if (text.size() > kMaxSceneFileBytes) {
+        errorAt(f, 0, {}, tooLargeText(text.size()));
+        return false;
+    }
+    std::vector<JsonError> errs;
+    const bool complete = parseJsonLines(text, kMaxSceneNesting, f.doc, errs);
+    for (auto& e : errs)
+        errorAt(f, e.line, {}, std::move(e.message));
+    if (!complete) return false;
+    if (f.doc.root().type != JsonType::Object) {
+        errorAt(f, static_cast<int>(f.doc.root().line), {},
+                std::string("a scene file holds a JSON object, not ") + jsonTypeName(f.doc.root()));
+        return false;
+    }
+    f.usable = true;
+    return true;
+}
+
+void Loader::indexTemplates(FileCtx& f, const JsonNode& templates) {
+    for (const JsonMember& m : f.doc.members(templates)) {
+        std::string_view name = f.doc.key(m);
+        const JsonNode& body = f.doc.value(m);
+        const std::string label = "templates/" + std::string(name);
+        if (name.empty() || name.find('#') != std::string_view::npos || name.find('/') != std::string_view::npos) {
+            errorAt(f, static_cast<int>(m.keyLine), label, "a template name must be non-empty, without '#' or '/'");
+            continue;
+        }
+        if (body.type != JsonType::Object) {
+            errorAt(f, static_cast<int>(body.line), label,
+                    std::string("a template is a JSON object, not ") + jsonTypeName(body));
+            continue;
+        }
+        auto t = std::make_unique<Template>();
+        t->file = &f;
+        t->name = name;
+        t->body = m.value;
+        f.templateByName.emplace(name, t.get());
+        f.templates.push_back(std::move(t));
+    }
+}
+
+FileCtx* Loader::openImport(const FileCtx& from, std::string_view relative, int line, const std::string& path) {
+    const fs::path full = (from.dir / fs::path(relative)).lexically_normal();
+    const std::string key = canonicalKey(full);
+    if (auto it = fileByKey_.find(key); it != fileByKey_.end()) return it->second->usable ? it->second : nullptr;
+
+    FileCtx& f = addFile(full.generic_string(), full.parent_path());
+    fileByKey_.emplace(key, &f);
+    std::string text;
+    if (std::string e = readFile(f.name, text); !e.empty()) {
+        errorAt(from, line, path, "template file " + quoteForMessage(f.name) + ": " + e);
+        return nullptr;
+    }
+    if (!parse(f, text)) return nullptr;
+    // Only the templates of an imported file matter; its objects belong to its own scene.
+    if (const JsonMember* t = f.doc.find(f.doc.root(), "templates")) {
+        const JsonNode& n = f.doc.value(*t);
+        if (n.type != JsonType::Object) {
+            errorAt(f, static_cast<int>(n.line), {}, "\"templates\" is a JSON object of name: template");
+            f.usable = false;
+            return nullptr;
+        }
+        indexTemplates(f, n);
+    }
+    return &f;
+}
+
+Template* Loader::findTemplate(const FileCtx& from, std::string_view ref, int line, const std::string& path) {
+    const FileCtx* file = &from;
+    std::string_view name = ref;
+    if (std::size_t hash = ref.rfind('#'); hash != std::string_view::npos) {
+        name = ref.substr(hash + 1);
+        if (hash > 0) {
+            file = openImport(from, ref.substr(0, hash), line, path);
+            if (!file) return nullptr;
+        }
+    }
+    auto it = file->templateByName.find(name);
+    if (it == file->templateByName.end()) {
+        errorAt(from, line, path, "unknown template " + quoteForMessage(ref));
+        return nullptr;
+    }
+    return it->second;
+}
+
+std::string Loader::templateLabel(const Template& t) const {
+    if (t.file == main_) return std::string(t.name);
+    std::string file = t.file->name;
+    if (!main_->dir.empty()) {
+        fs::path rel = fs::path(t.file->name).lexically_relative(main_->dir);
+        if (!rel.empty()) file = rel.generic_string();
+    }
+    return file + "#" + std::string(t.name);
+}
+
+bool Loader::ensureBuilt(Template& t, const FileCtx& from, int line, const std::string& path) {
+    switch (t.state) {
+    case Template::State::Built:
+        break;
+    case Template::State::Failed:
+        return false;
+    case Template::State::Building: {
+        std::string chain;
+        auto start = std::find(buildStack_.begin(), buildStack_.end(), &t);
+        for (auto it = start; it != buildStack_.end(); ++it)
+            chain += templateLabel(**it) + " -> ";
+        errorAt(from, line, path, "template cycle: " + chain + templateLabel(t));
+        return false;
+    }
+    case Template::State::NotBuilt:
+        if (buildStack_.size() >= kMaxTemplateDepth) break; // reported below, like a deep chain built earlier
+        buildTemplate(t);
+        if (t.state != Template::State::Built) return false;
+        break;
+    }
+    // The same limit whichever order the templates are written in.
+    const std::size_t depth = t.state == Template::State::Built ? t.depth : kMaxTemplateDepth;
+    if (!buildStack_.empty() && depth >= kMaxTemplateDepth) {
+        errorAt(from, line, path, "templates placed inside templates deeper than " + std::to_string(kMaxTemplateDepth));
+        return false;
+    }
+    if (!buildStack_.empty()) buildStack_.back()->depth = std::max(buildStack_.back()->depth, depth + 1);
+    return true;
+}
+
+void Loader::buildTemplate(Template& t) {
+    t.state = Template::State::Building;
+    buildStack_.push_back(&t);
+    const std::size_t errorsBefore = errors_.size();
+    t.ctx.scopes.push_back(std::make_unique<Scope>());
+    Scope& own = *t.ctx.scopes.front();
+    const std::string label = "templates/" + std::string(t.name);
+    buildObject(*t.file, t.body, t.ctx, own, nullptr, &t.proto, t.name, &label);
+    own.root = t.proto.get();
+    buildStack_.pop_back();
+    t.state =
+        t.proto && !t.tainted && errors_.size() == errorsBefore ? Template::State::Built : Template::State::Failed;
+    if (t.state == Template::State::Built) flatten(t);
+}
+
+void Loader::flatten(Template& t) {
+    std::unordered_map<const SceneObject*, std::uint32_t> objIndex;
+    std::unordered_map<const Component*, std::uint32_t> compIndex;
+    std::uint32_t nObj = 0, nComp = 0;
+    forEachDepthFirst(*t.proto, [&](SceneObject& o) {
+        objIndex.emplace(&o, nObj++);
+        for (const auto& c : o.components())
+            compIndex.emplace(c.get(), nComp++);
+    });
+    t.objectCount = nObj;
+    std::unordered_map<const Scope*, std::uint32_t> scopeIndex;
+    for (const auto& s : t.ctx.scopes) {
+        Template::ScopeAt at;
+        at.root = objIndex.at(s->root);
+        for (const auto& [id, e] : s->ids)
+            at.ids.emplace_back(id, objIndex.at(e.object));
+        scopeIndex.emplace(s.get(), static_cast<std::uint32_t>(t.scopeAt.size()));
+        t.scopeAt.push_back(std::move(at));
+    }
+    for (const Pending& p : t.ctx.pendings)
+        if (p.comp) t.pendingAt.push_back({compIndex.at(p.comp), p.field, p.file, p.node, scopeIndex.at(p.scope)});
+    for (const CompEntry& c : t.ctx.comps)
+        t.compAt.push_back({compIndex.at(c.comp), c.file, c.node});
+}
+
+std::unique_ptr<SceneObject> Loader::placeCopy(Template& t, BuildCtx& ctx) {
+    std::unique_ptr<SceneObject> copy = Scene::cloneDetached(*t.proto);
+    std::vector<SceneObject*> objs;
+    std::vector<Component*> comps;
+    objs.reserve(t.objectCount);
+    forEachDepthFirst(*copy, [&](SceneObject& o) {
+        objs.push_back(&o);
+        for (const auto& c : o.components())
+            comps.push_back(c.get());
+    });
+    const std::size_t firstScope = ctx.scopes.size();
+    for (const auto& at : t.scopeAt) {
+        auto s = std::make_unique<Scope>();
+        s->root = objs[at.root];
+        for (const auto& [id, i] : at.ids)
+            s->ids.emplace(id, IdEntry{objs[i], 0});
+        ctx.scopes.push_back(std::move(s));
+    }
+    for (const auto& p : t.pendingAt)
+        ctx.pendings.push_back({comps[p.comp], p.field, p.file, p.node, ctx.scopes[firstScope + p.scope].get()});
+    for (const auto& c : t.compAt)
+        ctx.comps.push_back({comps[c.comp], c.file, c.node});
+    return copy;
+}
+
+bool Loader::reserveObjects(std::size_t n, const FileCtx& f, int line, const std::string& path) {
+    if (objectCount_ + n <= kMaxLoadedObjects) {
+        objectCount_ += n;
+        return true;
+    }
+    if (!objectCapReported_) {
+        objectCapReported_ = true;
+        errorAt(f, line, path, "the file expands to more than " + std::to_string(kMaxLoadedObjects) + " objects");
+    }
+    return false;
+}
+
+// ---- objects ----------------------------------------------------------------------------------
+
+void Loader::applyTransform(const FileCtx& f, const JsonMember* m, int which, SceneObject& o) {
+    if (!m) return;
+    const JsonNode& n = f.doc.value(*m);
+    Vector3 v;
+    if (!asVector3(f.doc, n, v)) {
+        static constexpr const char* names[] = {"position", "rotation", "scale"};
+        error(f, static_cast<int>(n.line), &o,
+              std::string("\"") + names[which] + "\" takes [x, y, z] (3 finite numbers), not " + jsonTypeName(n));
+        return;
+    }
+    Transform& t = o.transform();
+    if (which == 0)
+        t.setLocalPosition(v);
+    else if (which == 1)
+        t.setLocalEulerAngles(v);
+    else
+        t.setLocalScale(v);
+}
+
+SceneObject* Loader::buildObject(FileCtx& f, std::uint32_t nodeIndex, BuildCtx& ctx, Scope& scope, SceneObject* parent,
+                                 std::unique_ptr<SceneObject>* rootOut, std::string_view defaultName,
+                                 const std::string* rootLabel) {
+    const JsonDoc& doc = f.doc;
+    const JsonNode& n = doc.node(nodeIndex);
+    const int line = static_cast<int>(n.line);
+    if (n.type != JsonType::Object) {
+        error(f, line, parent, std::string("an object is a JSON object, not ") + jsonTypeName(n));
+        return nullptr;
+    }
+    const JsonMember* keys[kKeyCount] = {};
+    bool hasUnknown = false;
+    for (const JsonMember& m : doc.members(n)) {
+        int k = objectKeyIndex(doc.key(m));
+        if (k < 0)
+            hasUnknown = true;
+        else
+            keys[k] = &m;
+    }
+
+    std::string_view name = defaultName;
+    bool nameOk = true;
+    if (keys[kName]) {
+        const JsonNode& v = doc.value(*keys[kName]);
+        std::string_view s = doc.str(v);
+        if (v.type != JsonType::String || s.empty() || s.find('/') != std::string_view::npos) {
+            nameOk = false;
+            error(f, static_cast<int>(v.line), parent,
+                  std::string("\"name\" is a non-empty string without '/', not ") +
+                      (v.type == JsonType::String ? quoteForMessage(s) : jsonTypeName(v)));
+        } else {
+            name = s;
+        }
+    }
+    // Where this object will sit, for messages written before it exists.
+    auto provisionalPath = [&](std::string_view fallback) {
+        std::string own(name.empty() ? fallback : name);
+        if (parent) return pathOf(parent) + "/" + own;
+        return rootLabel ? *rootLabel : own;
+    };
+
+    std::unique_ptr<SceneObject> obj;
+    bool fromTemplate = false;
+    std::size_t pendingFrom = ctx.pendings.size(), compFrom = ctx.comps.size();
+    if (keys[kTemplate]) {
+        const JsonNode& v = doc.value(*keys[kTemplate]);
+        std::string_view ref = doc.str(v);
+        if (v.type != JsonType::String || ref.empty()) {
+            error(f, static_cast<int>(v.line), parent,
+                  std::string("\"template\" is a template name or \"file.json#Name\", not ") + jsonTypeName(v));
+        } else {
+            const std::string where = provisionalPath(ref.substr(ref.rfind('#') + 1));
+            Template* t = findTemplate(f, ref, static_cast<int>(v.line), where);
+            if (t && ensureBuilt(*t, f, static_cast<int>(v.line), where) &&
+                reserveObjects(t->objectCount, f, static_cast<int>(v.line), where)) {
+                obj = placeCopy(*t, ctx);
+                fromTemplate = true;
+                if (keys[kName] && nameOk) obj->setName(std::string(name));
+            }
+        }
+        if (!obj) {
+            if (!buildStack_.empty()) buildStack_.back()->tainted = true;
+            if (name.empty()) name = ref.substr(ref.rfind('#') + 1);
+        }
+    }
+    const std::size_t pendingTo = ctx.pendings.size();
+    if (!obj) {
+        if (name.empty() && !keys[kTemplate] && !keys[kName])
+            errorAt(f, line, provisionalPath("?"), "an object needs a \"name\"");
+        if (!reserveObjects(1, f, line, provisionalPath("?"))) return nullptr;
+        obj = Scene::makeDetached(std::string(name.empty() ? std::string_view("?") : name));
+    }
+    SceneObject* o = obj.get();
+    if (parent) {
+        Scene::linkChild(*parent, std::move(obj));
+    } else {
+        *rootOut = std::move(obj);
+        if (rootLabel) labels_.emplace(o, *rootLabel);
+    }
+
+    if (hasUnknown)
+        for (const JsonMember& m : doc.members(n))
+            if (objectKeyIndex(doc.key(m)) < 0)
+                error(f, static_cast<int>(m.keyLine), o, "unknown key " + quoteForMessage(doc.key(m)));
+
+    if (keys[kId]) {
+        const JsonNode& v = doc.value(*keys[kId]);
+        std::string_view id = doc.str(v);
+        if (v.type != JsonType::String || id.empty()) {
+            error(f, static_cast<int>(v.line), o, std::string("\"id\" is a non-empty string, not ") + jsonTypeName(v));
+        } else if (auto [it, added] = scope.ids.emplace(id, IdEntry{o, static_cast<int>(v.line)}); !added) {
+            error(f, static_cast<int>(v.line), o,
+                  "duplicate id " + quoteForMessage(id) + " (first at line " + std::to_string(it->second.line) + ")");
+        }
+    }
+    if (keys[kTag]) {
+        const JsonNode& v = doc.value(*keys[kTag]);
+        if (v.type != JsonType::String)
+            error(f, static_cast<int>(v.line), o, std::string("\"tag\" is a string, not ") + jsonTypeName(v));
+        else
+            o->setTag(std::string(doc.str(v)));
+    }
+    if (keys[kActive]) {
+        const JsonNode& v = doc.value(*keys[kActive]);
+        if (v.type != JsonType::Bool)
+            error(f, static_cast<int>(v.line), o, std::string("\"active\" is true or false, not ") + jsonTypeName(v));
+        else
+            o->setActive(v.b);
+    }
+    applyTransform(f, keys[kPosition], 0, *o);
+    applyTransform(f, keys[kRotation], 1, *o);
+    applyTransform(f, keys[kScale], 2, *o);
+
+    if (keys[kComponents]) {
+        const JsonNode& v = doc.value(*keys[kComponents]);
+        if (v.type != JsonType::Array)
+            error(f, static_cast<int>(v.line), o,
+                  std::string("\"components\" is an array of components, not ") + jsonTypeName(v));
+        else
+            buildComponents(f, v, ctx, scope, *o, fromTemplate ? o->components().size() : 0, pendingFrom, pendingTo,
+                            compFrom);
+    }
+    if (keys[kChildren]) {
+        const JsonNode& v = doc.value(*keys[kChildren]);
+        if (v.type != JsonType::Array) {
+            error(f, static_cast<int>(v.line), o,
+                  std::string("\"children\" is an array of objects, not ") + jsonTypeName(v));
+        } else {
+            for (const JsonMember& m : doc.members(v))
+                buildObject(f, m.value, ctx, scope, o, nullptr, {}, nullptr);
+        }
+    }
+    return o;
+}
+
+void Loader::buildComponents(FileCtx& f, const JsonNode& list, BuildCtx& ctx, Scope& scope, SceneObject& o,
+                             std::size_t inherited, std::size_t pendingFrom, std::size_t pendingTo,
+                             std::size_t compFrom) {
+    const JsonDoc& doc = f.doc;
+    std::vector<bool> matched(inherited, false);
+    const std::size_t compTo = ctx.comps.size();
+    for (const JsonMember& em : doc.members(list)) {
+        const JsonNode& e = doc.value(em);
+        const int line = static_cast<int>(e.line);
+        if (e.type != JsonType::Object) {
+            error(f, line, &o, std::string("a component is a JSON object, not ") + jsonTypeName(e));
+            continue;
+        }
+        const JsonMember* typeMember = doc.find(e, "type");
+        if (!typeMember) {
+            error(f, line, &o, "a component needs a \"type\"");
+            continue;
+        }
+        const JsonNode& tv = doc.value(*typeMember);
+        if (tv.type != JsonType::String) {
+            error(f, static_cast<int>(tv.line), &o,
+                  std::string("\"type\" is a component type name, not ") + jsonTypeName(tv));
+            continue;
+        }
+        const TypeInfo* ti = TypeRegistry::find(doc.str(tv));
+        if (!ti) {
+            error(f, static_cast<int>(tv.line), &o, "unknown component type " + quoteForMessage(doc.str(tv)));
+            continue;
+        }
+
+        Component* c = nullptr;
+        bool overriding = false;
+        for (std::size_t i = 0; i < inherited; ++i)
+            if (!matched[i] && o.components()[i]->typeInfo().name == ti->name) {
+                matched[i] = true;
+                c = o.components()[i].get();
+                overriding = true;
+                break;
+            }
+        if (!c) c = o.attachComponent(ti->create());
+
+        bool entryMoved = false;
+        if (overriding)
+            for (std::size_t i = compFrom; i < compTo; ++i)
+                if (ctx.comps[i].comp == c) {
+                    ctx.comps[i].file = &f;
+                    ctx.comps[i].node = em.value;
+                    entryMoved = true;
+                }
+        if (!entryMoved) ctx.comps.push_back({c, &f, em.value});
+
+        for (const JsonMember& m : doc.members(e)) {
+            std::string_view key = doc.key(m);
+            const JsonNode& v = doc.value(m);
+            if (key == "type") continue;
+            if (key == "enabled") {
+                if (v.type != JsonType::Bool)
+                    error(f, static_cast<int>(v.line), &o,
+                          std::string("\"enabled\" is true or false, not ") + jsonTypeName(v));
+                else
+                    c->setEnabled(v.b);
+                continue;
+            }
+            const FieldDesc* fd = ti->field(key);
+            if (!fd) {
+                error(f, static_cast<int>(m.keyLine), &o, "unknown field " + quoteForMessage(key) + " of " + ti->name);
+                continue;
+            }
+            if (fd->readOnly) {
+                error(f, static_cast<int>(m.keyLine), &o, "field '" + fd->name + "' of " + ti->name + " is read-only");
+                continue;
+            }
+            if (fd->isReference() || fd->kind == FieldKind::Events) {
+                if (overriding)
+                    for (std::size_t i = pendingFrom; i < pendingTo; ++i)
+                        if (ctx.pendings[i].comp == c && ctx.pendings[i].field == fd) ctx.pendings[i].comp = nullptr;
+                ctx.pendings.push_back({c, fd, &f, m.value, &scope});
+            } else {
+                setPlainField(f, v, *ti, *fd, *c);
+            }
+        }
+    }
+}
+
+void Loader::setPlainField(const FileCtx& f, const JsonNode& n, const TypeInfo& ti, const FieldDesc& fd, Component& c) {
+    const JsonDoc& doc = f.doc;
+    const std::string what = "field '" + fd.name + "' of " + ti.name;
+    SceneObject* o = &c.object();
+    auto typeError = [&](const char* wants) {
+        error(f, static_cast<int>(n.line), o, what + " takes " + wants + ", not " + jsonTypeName(n));
+    };
+    auto floatError = [&](const JsonNode& v) {
+        if (v.isNumber())
+            error(f, static_cast<int>(v.line), o, what + ": " + numberText(v) + " is out of float range");
+        else
+            error(f, static_cast<int>(v.line), o, what + " takes numbers, not " + jsonTypeName(v));
+    };
+    auto intError = [&](const JsonNode& v) {
+        if (v.isNumber())
+            error(f, static_cast<int>(v.line), o, what + ": " + numberText(v) + " is not an integer in the int range");
+        else
+            error(f, static_cast<int>(v.line), o, what + " takes integers, not " + jsonTypeName(v));
+    };
+
+    Value value;
+    switch (fd.kind) {
+    case FieldKind::Bool:
+        if (n.type != JsonType::Bool) return typeError("true or false");
+        value = Value(n.b);
+        break;
+    case FieldKind::Int: {
+        int i = 0;
+        if (!asInt(n, i)) return intError(n);
+        value = Value(i);
+        break;
+    }
+    case FieldKind::Float: {
+        float x = 0;
+        if (!asFloat(n, x)) return floatError(n);
+        value = Value(x);
+        break;
+    }
+    case FieldKind::String:
+        if (n.type != JsonType::String) return typeError("a string");
+        value = Value(doc.str(n));
+        break;
+    case FieldKind::Vector3: {
+        Vector3 v;
+        if (!asVector3(doc, n, v)) return typeError("[x, y, z] (3 finite numbers)");
+        value = Value(v);
+        break;
+    }
+    case FieldKind::Color: {
+        Color col;
+        if (!asColor(doc, n, col)) return typeError("a colour: [r, g, b], [r, g, b, a], \"#RRGGBB\" or \"#RRGGBBAA\"");
+        value = Value(col);
+        break;
+    }
+    case FieldKind::Key:
+        if (n.type != JsonType::String) return typeError("a key name such as \"Space\"");
+        if (!keyFromName(doc.str(n))) {
+            error(f, static_cast<int>(n.line), o, what + ": unknown key name " + quoteForMessage(doc.str(n)));
+            return;
+        }
+        value = Value(doc.str(n));
+        break;
+    case FieldKind::Enum: {
+        int index = -1;
+        if (n.type == JsonType::String) {
+            for (std::size_t i = 0; i < fd.enumNames.size(); ++i)
+                if (fd.enumNames[i] == doc.str(n)) index = static_cast<int>(i);
+        } else if (!asInt(n, index)) {
+            return typeError(("one of " + joinNames(fd.enumNames)).c_str());
+        }
+        if (index < 0 || static_cast<std::size_t>(index) >= fd.enumNames.size()) {
+            std::string shown = n.type == JsonType::String ? quoteForMessage(doc.str(n)) : numberText(n);
+            error(f, static_cast<int>(n.line), o, what + ": " + shown + " is not one of " + joinNames(fd.enumNames));
+            return;
+        }
+        value = Value(index);
+        break;
+    }
+    case FieldKind::FloatList:
+    case FieldKind::IntList:
+    case FieldKind::StringList:
+    case FieldKind::Vector3List: {
+        if (n.type != JsonType::Array) return typeError("an array");
+        std::vector<Value> items;
+        items.reserve(n.count);
+        bool ok = true;
+        for (const JsonMember& m : doc.members(n)) {
+            const JsonNode& e = doc.value(m);
+            if (fd.kind == FieldKind::FloatList) {
+                float x = 0;
+                if (asFloat(e, x)) {
+                    items.emplace_back(x);
+                } else {
+                    ok = false;
+                    floatError(e);
+                }
+            } else if (fd.kind == FieldKind::IntList) {
+                int i = 0;
+                if (asInt(e, i)) {
+                    items.emplace_back(i);
+                } else {
+                    ok = false;
+                    intError(e);
+                }
+            } else if (fd.kind == FieldKind::StringList) {
+                if (e.type == JsonType::String) {
+                    items.emplace_back(doc.str(e));
+                } else {
+                    ok = false;
+                    error(f, static_cast<int>(e.line), o, what + " takes strings, not " + jsonTypeName(e));
+                }
+            } else {
+                Vector3 v;
+                if (asVector3(doc, e, v)) {
+                    items.emplace_back(v);
+                } else {
+                    ok = false;
+                    error(f, static_cast<int>(e.line), o,
+                          what + " takes [x, y, z] (3 finite numbers), not " + jsonTypeName(e));
+                }
+            }
+        }
+        if (!ok) return;
+        value = Value::list(std::move(items));
+        break;
+    }
+    default:
+        return; // references and events are set once every object exists
+    }
+    if (std::string e = setField(fd, c, value); !e.empty()) error(f, static_cast<int>(n.line), o, what + ": " + e);
+}
+
+// ---- references -------------------------------------------------------------------------------
+
+SceneObject* Loader::findPath(std::string_view path) {
+    if (!pathIndexBuilt_) {
+        pathIndexBuilt_ = true;
+        // One map for the whole file: levels hold thousands of references.
+        std::vector<std::pair<SceneObject*, std::string>> stack;
+        for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+            stack.emplace_back(it->get(), (*it)->name());
+        while (!stack.empty()) {
+            auto [o, p] = std::move(stack.back());
+            stack.pop_back();
+            for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+                stack.emplace_back(it->get(), p + "/" + (*it)->name());
+            pathIndex_.try_emplace(std::move(p), o);
+        }
+    }
+    auto it = pathIndex_.find(std::string(path));
+    return it == pathIndex_.end() ? nullptr : it->second;
+}
+
+SceneObject* Loader::lookup(const Pending& p, std::uint32_t node) {
+    const FileCtx& f = *p.file;
+    const JsonNode& n = f.doc.node(node);
+    std::string_view ref = f.doc.str(n);
+    SceneObject* found = nullptr;
+    if (ref.size() > 1 && ref[0] == '#') {
+        std::string_view id = ref.substr(1);
+        if (auto it = p.scope->ids.find(id); it != p.scope->ids.end())
+            found = it->second.object;
+        else if (auto jt = sceneScope_.ids.find(id); jt != sceneScope_.ids.end())
+            found = jt->second.object;
+    } else if (ref.size() > 1 && ref[0] == '@') {
+        auto it = main_->templateByName.find(ref.substr(1));
+        if (it != main_->templateByName.end()) {
+            if (it->second->state != Template::State::Built) return nullptr; // its own errors say why
+            found = it->second->proto.get();
+        }
+    } else if (!ref.empty()) {
+        if (p.scope->root) found = p.scope->root->find(ref);
+        if (!found) found = findPath(ref);
+    }
+    if (!found)
+        error(f, static_cast<int>(n.line), &p.comp->object(), "unresolved reference " + quoteForMessage(ref), node);
+    return found;
+}
+
+void Loader::resolve(const Pending& p) {
+    const FileCtx& f = *p.file;
+    const JsonDoc& doc = f.doc;
+    const JsonNode& n = doc.node(p.node);
+    const FieldDesc& fd = *p.field;
+    Component& c = *p.comp;
+    const std::string what = "field '" + fd.name + "' of " + c.typeInfo().name;
+    auto refError = [&](std::uint32_t node, const char* wants) {
+        const JsonNode& v = doc.node(node);
+        error(f, static_cast<int>(v.line), &c.object(),
+              what + " takes " + wants + " (a path, \"#id\" or \"@Template\"), not " + jsonTypeName(v), node);
+    };
+    // One reference: nullptr with ok == true means "unset".
+    auto one = [&](std::uint32_t node, bool& ok) -> SceneObject* {
+        const JsonNode& v = doc.node(node);
+        if (v.type == JsonType::Null) return nullptr;
+        if (v.type != JsonType::String) {
+            refError(node, "a reference or null");
+            ok = false;
+            return nullptr;
+        }
+        SceneObject* o = lookup(p, node);
+        if (!o) {
+            ok = false;
+            return nullptr;
+        }
+        if (fd.accepts) {
+            bool any = false;
+            for (const auto& comp : o->components())
+                any = any || fd.accepts(*comp);
+            if (!any) {
+                error(f, static_cast<int>(v.line), &c.object(), quoteForMessage(doc.str(v)) + " has no " + fd.refType,
+                      node);
+                ok = false;
+                return nullptr;
+            }
+        }
+        return o;
+    };
+
+    Value value;
+    switch (fd.kind) {
+    case FieldKind::ObjectRef:
+    case FieldKind::ComponentRef: {
+        bool ok = true;
+        SceneObject* o = one(p.node, ok);
+        if (!ok) return;
+        value = Value::object(o);
+        break;
+    }
+    case FieldKind::ObjectRefList:
+    case FieldKind::ComponentRefList: {
+        if (n.type != JsonType::Array) return refError(p.node, "an array of references");
+        std::vector<Value> items;
+        items.reserve(n.count);
+        bool ok = true;
+        for (const JsonMember& m : doc.members(n))
+            items.push_back(Value::object(one(m.value, ok)));
+        if (!ok) return;
+        value = Value::list(std::move(items));
+        break;
+    }
+    case FieldKind::Events:
+        return resolveEvents(p);
+    default:
+        return;
+    }
+    if (std::string e = setField(fd, c, value); !e.empty())
+        error(f, static_cast<int>(n.line), &c.object(), what + ": " + e, p.node);
+}
+
+void Loader::resolveEvents(const Pending& p) {
+    const FileCtx& f = *p.file;
+    const JsonDoc& doc = f.doc;
+    const JsonNode& n = doc.node(p.node);
+    Component& c = *p.comp;
+    SceneObject* o = &c.object();
+    const std::string what = "event '" + p.field->name + "' of " + c.typeInfo().name;
+    std::uint32_t callNode = p.node;
+    // Keyed by the call, so copies of a template repeat nothing but two calls are two messages.
+    auto fail = [&](const JsonNode& at, const std::string& text) {
+        error(f, static_cast<int>(at.line), o, what + ": " + text, callNode);
+    };
+    if (n.type != JsonType::Array) return fail(n, std::string("takes an array of calls, not ") + jsonTypeName(n));
+
+    EventList events;
+    bool ok = true;
+    for (const JsonMember& cm : doc.members(n)) {
+        callNode = cm.value;
+        const JsonNode& call = doc.value(cm);
+        if (call.type != JsonType::Object) {
+            fail(call, std::string("a call is { \"target\", \"call\", \"arg\" }, not ") + jsonTypeName(call));
+            ok = false;
+            continue;
+        }
+        const JsonMember *target = nullptr, *fn = nullptr, *arg = nullptr;
+        for (const JsonMember& m : doc.members(call)) {
+            std::string_view k = doc.key(m);
+            if (k == "target")
+                target = &m;
+            else if (k == "call")
+                fn = &m;
+            else if (k == "arg")
+                arg = &m;
+            else {
+                error(f, static_cast<int>(m.keyLine), o, what + ": unknown key " + quoteForMessage(k), callNode);
+                ok = false;
+            }
+        }
+        if (!target || !fn) {
+            fail(call, "a call needs \"target\" and \"call\"");
+            ok = false;
+            continue;
+        }
+        const JsonNode& fv = doc.value(*fn);
+        std::string_view callText = doc.str(fv);
+        const std::size_t dot = callText.find('.');
+        if (fv.type != JsonType::String || dot == std::string_view::npos || dot == 0 || dot + 1 == callText.size()) {
+            fail(fv, "\"call\" is \"Type.handler\", not " +
+                         (fv.type == JsonType::String ? quoteForMessage(callText) : std::string(jsonTypeName(fv))));
+            ok = false;
+            continue;
+        }
+        std::string_view typeName = callText.substr(0, dot), handlerName = callText.substr(dot + 1);
+        const TypeInfo* ti = TypeRegistry::find(typeName);
+        if (!ti) {
+            fail(fv, "unknown component type " + quoteForMessage(typeName));
+            ok = false;
+            continue;
+        }
+        const HandlerDesc* h = ti->handler(handlerName);
+        if (!h) {
+            fail(fv, ti->name + " has no handler " + quoteForMessage(handlerName));
+            ok = false;
+            continue;
+        }
+        const JsonNode& tv = doc.value(*target);
+        if (tv.type != JsonType::String) {
+            fail(tv, std::string("\"target\" is a reference, not ") + jsonTypeName(tv));
+            ok = false;
+            continue;
+        }
+        SceneObject* to = lookup(p, target->value);
+        if (!to) {
+            ok = false;
+            continue;
+        }
+        if (!to->getComponent(typeName)) {
+            fail(tv, quoteForMessage(doc.str(tv)) + " has no " + ti->name);
+            ok = false;
+            continue;
+        }
+        EventCall ec;
+        ec.target = to;
+        ec.component = ti->name;
+        ec.handler = h->name;
+        if (arg) {
+            const JsonNode& av = doc.value(*arg);
+            const std::string takes = ti->name + "." + h->name + " takes ";
+            switch (h->arg) {
+            case HandlerDesc::Arg::None:
+                fail(av, ti->name + "." + h->name + " takes no argument");
+                break;
+            case HandlerDesc::Arg::Bool:
+                if (av.type == JsonType::Bool)
+                    ec.arg = Value(av.b);
+                else
+                    fail(av, takes + "true or false, not " + jsonTypeName(av));
+                break;
+            case HandlerDesc::Arg::Int: {
+                int i = 0;
+                if (asInt(av, i))
+                    ec.arg = Value(i);
+                else
+                    fail(av, takes + "an int, not " + (av.isNumber() ? numberText(av) : jsonTypeName(av)));
+                break;
+            }
+            case HandlerDesc::Arg::Float: {
+                float x = 0;
+                if (asFloat(av, x))
+                    ec.arg = Value(x);
+                else
+                    fail(av, takes + "a float, not " + (av.isNumber() ? numberText(av) : jsonTypeName(av)));
+                break;
+            }
+            case HandlerDesc::Arg::String:
+                if (av.type == JsonType::String)
+                    ec.arg = Value(doc.str(av));
+                else
+                    fail(av, takes + "a string, not " + jsonTypeName(av));
+                break;
+            case HandlerDesc::Arg::Object:
+                fail(av, takes + "an object; a call cannot pass a constant one");
+                break;
+            }
+            if (ec.arg.isNone()) {
+                ok = false;
+                continue;
+            }
+            ec.hasArg = true;
+        }
+        events.push_back(std::move(ec));
+    }
+    if (ok) *static_cast<EventList*>(p.field->addr(c)) = std::move(events);
+}
+
+void Loader::warnUnset(const BuildCtx& ctx) {
+    for (const CompEntry& e : ctx.comps) {
+        const TypeInfo& ti = e.comp->typeInfo();
+        for (const FieldDesc& fd : ti.fields) {
+            if (fd.readOnly || (fd.kind != FieldKind::ObjectRef && fd.kind != FieldKind::ComponentRef)) continue;
+            if (getField(fd, *e.comp).asObject()) continue;
+            report(warnings_, *e.file, static_cast<int>(e.file->doc.node(e.node).line), pathOf(&e.comp->object()),
+                   ti.name + "." + fd.name + " is not set", e.node);
+        }
+    }
+}
+
+LoadResult Loader::run(std::string_view text, const std::string& fileName) {
+    const fs::path filePath(fileName);
+    main_ = &addFile(fileName, filePath.parent_path());
+    fileByKey_.emplace(canonicalKey(filePath), main_);
+    std::string sceneName = filePath.stem().string();
+
+    if (parse(*main_, text)) {
+        const JsonDoc& doc = main_->doc;
+        const JsonNode* objects = nullptr;
+        for (const JsonMember& m : doc.members(doc.root())) {
+            std::string_view k = doc.key(m);
+            const JsonNode& v = doc.value(m);
+            const int line = static_cast<int>(v.line);
+            if (k == "name") {
+                if (v.type == JsonType::String && !doc.str(v).empty())
+                    sceneName = doc.str(v);
+                else
+                    errorAt(*main_, line, {}, std::string("\"name\" is a non-empty string, not ") + jsonTypeName(v));
+            } else if (k == "templates") {
+                if (v.type == JsonType::Object)
+                    indexTemplates(*main_, v);
+                else
+                    errorAt(*main_, line, {}, std::string("\"templates\" is a JSON object, not ") + jsonTypeName(v));
+            } else if (k == "objects") {
+                if (v.type == JsonType::Array)
+                    objects = &v;
+                else
+                    errorAt(*main_, line, {}, std::string("\"objects\" is an array, not ") + jsonTypeName(v));
+            } else {
+                errorAt(*main_, static_cast<int>(m.keyLine), {}, "unknown top-level key " + quoteForMessage(k));
+            }
+        }
+        for (const auto& t : main_->templates)
+            if (t->state == Template::State::NotBuilt) buildTemplate(*t);
+        if (objects) {
+            for (const JsonMember& m : doc.members(*objects)) {
+                std::unique_ptr<SceneObject> root;
+                buildObject(*main_, m.value, sceneCtx_, sceneScope_, nullptr, &root, {}, nullptr);
+                if (root) roots_.push_back(std::move(root));
+            }
+        }
+        for (const auto& t : main_->templates)
+            if (t->proto) resolveAll(t->ctx);
+        resolveAll(sceneCtx_);
+        for (const auto& t : main_->templates)
+            if (t->proto) warnUnset(t->ctx);
+        warnUnset(sceneCtx_);
+    }
+
+    LoadResult result;
+    auto finish = [](std::vector<Msg>& from, std::vector<LoadMessage>& to) {
+        std::stable_sort(from.begin(), from.end(), [](const Msg& a, const Msg& b) {
+            return a.fileOrder != b.fileOrder ? a.fileOrder < b.fileOrder : a.m.line < b.m.line;
+        });
+        to.reserve(from.size());
+        for (auto& m : from)
+            to.push_back(std::move(m.m));
+    };
+    finish(errors_, result.errors);
+    finish(warnings_, result.warnings);
+    if (!result.errors.empty()) return result;
+
+    auto scene = std::make_unique<Scene>(sceneName);
+    scene->setFile(fileName);
+    for (auto& r : roots_)
+        scene->adopt(std::move(r));
+    for (const auto& t : main_->templates)
+        scene->addTemplate(std::string(t->name), std::move(t->proto));
+    result.scene = std::move(scene);
+    return result;
+}
+
+} // namespace
+
+LoadResult loadSceneText(std::string_view text, const std::string& fileName) {
+    Loader loader;
+    return loader.run(text, fileName);
+}
+
+LoadResult loadSceneFile(const std::string& path) {
+    std::string text;
+    if (std::string e = readFile(path, text); !e.empty()) {
+        LoadResult r;
+        r.errors.push_back({path, 0, {}, e});
+        return r;
+    }
+    return loadSceneText(text, path);
+}
+
+// ---- build list -------------------------------------------------------------------------------
+
+int BuildList::indexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+Result<BuildList> BuildList::load(const std::string& path) {
+    std::string text;
+    if (std::string e = readFile(path, text); !e.empty()) return Error{path + ": " + e};
+    std::vector<JsonError> errs;
+    JsonDoc doc;
+    auto fail = [&](int line, const std::string& m) { errs.push_back({line, m}); };
+    BuildList list;
+    if (parseJsonLines(text, kMaxSceneNesting, doc, errs)) {
+        const JsonNode& root = doc.root();
+        const JsonNode* scenesNode = nullptr;
+        if (root.type != JsonType::Object) fail(static_cast<int>(root.line), "a build list is a JSON object");
+        for (const JsonMember& m : doc.members(root)) {
+            if (doc.key(m) == "scenes")
+                scenesNode = &doc.value(m);
+            else
+                fail(static_cast<int>(m.keyLine), "unknown key " + quoteForMessage(doc.key(m)));
+        }
+        if (root.type == JsonType::Object && !scenesNode)
+            fail(static_cast<int>(root.line), "a build list needs \"scenes\"");
+        if (scenesNode && scenesNode->type != JsonType::Array)
+            fail(static_cast<int>(scenesNode->line),
+                 std::string("\"scenes\" is an array, not ") + jsonTypeName(*scenesNode));
+        const fs::path dir = fs::path(path).parent_path();
+        std::span<const JsonMember> entries;
+        if (scenesNode && scenesNode->type == JsonType::Array) entries = doc.members(*scenesNode);
+        for (const JsonMember& em : entries) {
+            const JsonNode& e = doc.value(em);
+            const int line = static_cast<int>(e.line);
+            if (e.type != JsonType::Object) {
+                fail(line, std::string("a scene entry is { \"name\", \"file\" }, not ") + jsonTypeName(e));
+                continue;
+            }
+            std::string_view name, file;
+            bool ok = true;
+            for (const JsonMember& m : doc.members(e)) {
+                std::string_view k = doc.key(m);
+                const JsonNode& v = doc.value(m);
+                std::string_view* slot = k == "name" ? &name : k == "file" ? &file : nullptr;
+                if (!slot) {
+                    fail(static_cast<int>(m.keyLine), "unknown key " + quoteForMessage(k));
+                    ok = false;
+                } else if (v.type != JsonType::String || doc.str(v).empty()) {
+                    fail(static_cast<int>(v.line), "\"" + std::string(k) + "\" is a non-empty string");
+                    ok = false;
+                } else {
+                    *slot = doc.str(v);
+                }
+            }
+            if (!ok) continue;
+            if (name.empty() || file.empty()) {
+                fail(line, "a scene entry needs \"name\" and \"file\"");
+                continue;
+            }
+            if (list.indexOf(name) >= 0) {
+                fail(line, "scene " + quoteForMessage(name) + " is listed twice");
+                continue;
+            }
+            list.scenes.push_back({std::string(name), (dir / fs::path(file)).lexically_normal().generic_string()});
+        }
+    }
+    if (!errs.empty()) {
+        std::string message;
+        for (const auto& e : errs)
+            message += (message.empty() ? "" : "\n") + path + (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " +
+                       e.message;
+        return Error{message};
+    }
+    return list;
+}
+
+} // namespace sw
