@@ -2,6 +2,8 @@
 // virtual calls on the same objects. Prints CSV rows; the ratio is what to compare.
 #include "engine/scene/Engine.h"
 
+#include "bench/BenchReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,26 +75,6 @@ void BM_EngineFullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFullFrame);
 
-/// Console output as usual, plus the fastest CPU time per iteration of each benchmark
-/// (the minimum over repetitions is the least disturbed by other load on the machine).
-class Collector : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> best;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
-            const double perIter = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-            auto [it, fresh] = best.try_emplace(r.run_name.function_name, perIter);
-            if (!fresh) it->second = std::min(it->second, perIter);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double seconds(const std::string& name) const {
-        auto it = best.find(name);
-        return it == best.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
-    }
-};
 
 } // namespace
 
@@ -100,7 +82,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     g_world = new World();
-    Collector collector;
+    sw::bench::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     delete g_world;

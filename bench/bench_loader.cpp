@@ -2,6 +2,8 @@
 // Prints CSV rows; the ratio is what to compare.
 #include "engine/scene/SceneLoader.h"
 
+#include "bench/BenchReport.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -154,26 +156,6 @@ void BM_JsonParse(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
 
-/// Console output as usual, plus the fastest CPU time per iteration of each benchmark
-/// (the minimum over repetitions is the least disturbed by other load on the machine).
-class Collector : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> best;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
-            const double perIter = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-            auto [it, fresh] = best.try_emplace(r.run_name.function_name, perIter);
-            if (!fresh) it->second = std::min(it->second, perIter);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double seconds(const std::string& name) const {
-        auto it = best.find(name);
-        return it == best.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
-    }
-};
 
 } // namespace
 
@@ -196,7 +178,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    Collector collector;
+    sw::bench::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
