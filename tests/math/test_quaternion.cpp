@@ -1,5 +1,7 @@
 #include "engine/math/Quaternion.h"
 
+#include "tests/support/MathAsserts.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,18 +13,11 @@ using sw::Vector3;
 namespace {
 
 ::testing::AssertionResult near(const Vector3& actual, const Vector3& expected, float tol = 1e-5f) {
-    if (sw::approxEqual(actual, expected, tol)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << "), expected (" << expected.x << ", " << expected.y << ", " << expected.z
-                                         << ")";
+    return sw::test::nearVec(actual, expected, tol);
 }
 
 ::testing::AssertionResult same(const Quaternion& actual, const Quaternion& expected, float degrees = 1e-3f) {
-    if (sw::approxEqual(actual, expected, degrees)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << actual.x << ", " << actual.y << ", " << actual.z << ", "
-                                         << actual.w << "), expected (" << expected.x << ", " << expected.y << ", "
-                                         << expected.z << ", " << expected.w << "), "
-                                         << Quaternion::angle(actual, expected) << " degrees apart";
+    return sw::test::sameRot(actual, expected, degrees);
 }
 
 bool isUnit(const Quaternion& q) {

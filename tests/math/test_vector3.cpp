@@ -1,5 +1,7 @@
 #include "engine/math/Vector3.h"
 
+#include "tests/support/MathAsserts.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,10 +12,7 @@ using sw::Vector3;
 namespace {
 
 ::testing::AssertionResult near(const Vector3& actual, const Vector3& expected, float tol = 1e-5f) {
-    if (sw::approxEqual(actual, expected, tol)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << "), expected (" << expected.x << ", " << expected.y << ", " << expected.z
-                                         << ")";
+    return sw::test::nearVec(actual, expected, tol);
 }
 
 } // namespace

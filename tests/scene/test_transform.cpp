@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 
+#include "tests/support/MathAsserts.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,15 +22,11 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 ::testing::AssertionResult near(const Vector3& actual, const Vector3& expected, float tol = 1e-4f) {
-    if (approxEqual(actual, expected, tol)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << "), expected (" << expected.x << ", " << expected.y << ", " << expected.z
-                                         << ")";
+    return sw::test::nearVec(actual, expected, tol);
 }
 
 ::testing::AssertionResult same(const Quaternion& actual, const Quaternion& expected, float degrees = 1e-2f) {
-    if (approxEqual(actual, expected, degrees)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Quaternion::angle(actual, expected) << " degrees apart";
+    return sw::test::sameRot(actual, expected, degrees);
 }
 
 ::testing::AssertionResult identical(const Transform& t, const Vector3& pos, const Quaternion& rot,
