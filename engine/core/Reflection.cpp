@@ -38,6 +38,7 @@ const char* handlerArgName(HandlerDesc::Arg a) {
     case HandlerDesc::Arg::Int: return "int";
     case HandlerDesc::Arg::Float: return "float";
     case HandlerDesc::Arg::String: return "string";
+    case HandlerDesc::Arg::Vector3: return "Vector3";
     case HandlerDesc::Arg::Object: return "object";
     }
     return "?";
@@ -162,6 +163,8 @@ Value getField(const FieldDesc& f, Component& c) {
 }
 
 std::string setField(const FieldDesc& f, Component& c, const Value& v) {
+    if (f.check)
+        if (std::string e = f.check(v); !e.empty()) return e;
     void* p = f.addr(c);
     switch (f.kind) {
     case FieldKind::Bool:

@@ -71,6 +71,9 @@ struct FieldDesc {
     std::function<void(void*, std::size_t)> listResize;
     std::function<Handle(void*, std::size_t)> listGet;
     std::function<void(void*, std::size_t, Component*)> listSet;
+    /// Optional extra rule on values written through setField (loader, `set`): returns an
+    /// error text (callers name the field), empty when the value is acceptable.
+    std::function<std::string(const Value&)> check;
 
     bool isReference() const {
         return kind == FieldKind::ObjectRef || kind == FieldKind::ComponentRef || kind == FieldKind::ObjectRefList ||
@@ -80,7 +83,7 @@ struct FieldDesc {
 
 /// A handler (callable from UI events and scripts) or a message (sendMessage).
 struct HandlerDesc {
-    enum class Arg { None, Bool, Int, Float, String, Object };
+    enum class Arg { None, Bool, Int, Float, String, Vector3, Object };
     std::string name;
     Arg arg = Arg::None;
     bool isMessage = false;
@@ -149,7 +152,7 @@ public:
         return *this;
     }
     /// A handler UI events and `call` can invoke: void f(), or void f(ARG) with ARG bool,
-    /// int, float, std::string/const std::string&, or SceneObject*.
+    /// int, float, std::string/const std::string&, Vector3/const Vector3&, or SceneObject*.
     template <class C, class... A> TypeBuilder& handler(std::string_view name, void (C::*fn)(A...)) {
         static_assert(sizeof...(A) <= 1, "handlers take at most one argument");
         addHandler(name, fn, false);
@@ -159,6 +162,11 @@ public:
     template <class C, class... A> TypeBuilder& message(std::string_view name, void (C::*fn)(A...)) {
         static_assert(sizeof...(A) <= 1, "messages take at most one argument");
         addHandler(name, fn, true);
+        return *this;
+    }
+    /// Adds a rule to the field declared last; values it rejects are errors for the loader and `set`.
+    TypeBuilder& check(std::function<std::string(const Value&)> rule) {
+        info_.fields.back().check = std::move(rule);
         return *this;
     }
 
@@ -236,6 +244,7 @@ private:
         else if constexpr (std::is_same_v<Raw, int>) h.arg = HandlerDesc::Arg::Int;
         else if constexpr (std::is_same_v<Raw, float>) h.arg = HandlerDesc::Arg::Float;
         else if constexpr (std::is_same_v<Raw, std::string>) h.arg = HandlerDesc::Arg::String;
+        else if constexpr (std::is_same_v<Raw, Vector3>) h.arg = HandlerDesc::Arg::Vector3;
         else if constexpr (std::is_same_v<Raw, SceneObject*>) h.arg = HandlerDesc::Arg::Object;
         else static_assert(sizeof(Raw) == 0, "unsupported handler argument");
         h.invoke = [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(convertArg<Raw>(v)); };
@@ -254,6 +263,8 @@ private:
             return v.isNumber() ? static_cast<float>(v.asNumber()) : 0.0f;
         } else if constexpr (std::is_same_v<Raw, std::string>) {
             return v.kind() == Value::Kind::String ? v.asString() : v.toString();
+        } else if constexpr (std::is_same_v<Raw, Vector3>) {
+            return v.kind() == Value::Kind::Vector3 ? v.asVector3() : Vector3{};
         } else {
             return v.kind() == Value::Kind::Object ? v.asObject() : nullptr;
         }

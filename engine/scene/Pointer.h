@@ -11,9 +11,12 @@ public:
     virtual ~PointerTarget() = default;
     virtual bool pointerDown() { return false; }
     virtual bool pointerUp() { return false; }
+    /// The pointer moved off the control while it was down (no release over the control).
+    virtual bool pointerLeave() { return false; }
     virtual bool click() { return false; }
     virtual bool setToggle(bool) { return false; }
     virtual bool setSlider(float) { return false; }
+    /// Pointer movement while down, canvas units (x right, y up).
     virtual bool drag(float /*dx*/, float /*dy*/) { return false; }
 };
 

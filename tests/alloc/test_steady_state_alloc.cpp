@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
+#include "tests/alloc/AllocationWindow.h"
 #include "tests/components/TestComponents.h"
 
 #include <gtest/gtest.h>
@@ -36,21 +37,19 @@ void* orThrow(void* p) {
     return p;
 }
 
-/// Counts the global allocations made between construction and count().
-class AllocationWindow {
-  public:
-    AllocationWindow() {
-        g_allocations = 0;
-        g_counting = true;
-    }
-    ~AllocationWindow() { g_counting = false; }
-    long count() {
-        g_counting = false;
-        return g_allocations.load();
-    }
-};
-
 } // namespace
+
+sw::test::AllocationWindow::AllocationWindow() {
+    g_allocations = 0;
+    g_counting = true;
+}
+sw::test::AllocationWindow::~AllocationWindow() {
+    g_counting = false;
+}
+long sw::test::AllocationWindow::count() {
+    g_counting = false;
+    return g_allocations.load();
+}
 
 // clang-format off
 void* operator new(std::size_t n) { return orThrow(countedAlloc(n)); }
@@ -77,6 +76,7 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 // clang-format on
 
 using namespace sw;
+using sw::test::AllocationWindow;
 using sw::test::HookProbe;
 using sw::test::TestMover;
 

@@ -1,0 +1,72 @@
+#pragma once
+#include "engine/core/Ref.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Component.h"
+
+#include <string_view>
+
+namespace sw {
+
+/// Base of everything drawn with a material (mesh and line renderers). Each renderer owns its
+/// material copy, so recolouring one never touches another, unless it names a shared
+/// MaterialAsset: then it draws with that asset and its own fields mirror it, and the first
+/// change made to the renderer's material (a setter, or a script writing its fields)
+/// turns the mirror into its own copy and lets go of the asset.
+class Renderer : public Component {
+  public:
+    /// For Ref<Renderer> fields (a "renderer array" in level data takes either kind).
+    static constexpr std::string_view kTypeName = "Renderer";
+
+    /// What the renderer draws with now.
+    Material material() const;
+    /// Base colour drawn with.
+    Color color() const { return material().color; }
+    /// Gives the renderer its own material copy, then sets its colour. Non-finite: refused.
+    void setColor(const Color& c);
+    /// Gives the renderer its own material copy, then sets its emission colour.
+    void setEmissionColor(const Color& c);
+    /// Whether the surface glows now.
+    bool emissionOn() const { return material().emissionOn; }
+    /// Gives the renderer its own material copy, then switches its emission.
+    void setEmissionOn(bool on);
+    /// The shared material drawn with, or nullptr when the renderer uses its own.
+    MaterialAsset* sharedMaterial() const;
+    /// Draws with `m` from now on (nullptr: back to the renderer's own copy, which keeps the
+    /// values last mirrored).
+    void setSharedMaterial(MaterialAsset* m);
+
+    /// Mirrors the shared material into the fields scripts read.
+    void onEnable() override { syncShared(); }
+    void onLateFrame() override { syncShared(); }
+
+  protected:
+    Renderer() = default;
+    Renderer(const Renderer&) = default;
+
+    template <class T> static void describeMaterial(TypeBuilder<T>& t) {
+        t.field("color", &T::color_)
+            .field("emission", &T::emission_)
+            .field("emissionOn", &T::emissionOn_)
+            .field("sharedMaterial", &T::sharedMaterial_)
+            .handler("setEmissionOn", &T::setEmissionOn);
+    }
+
+    Color color_ = Color::white();
+    Color emission_ = Color::black();
+    bool emissionOn_ = false;
+    Ref<MaterialAsset> sharedMaterial_;
+
+  private:
+    Material own() const { return {color_, emission_, emissionOn_}; }
+    void setOwn(const Material& m);
+    /// True while the own fields still hold what was last mirrored from the shared asset.
+    bool mirrorIntact() const { return !mirrored_ || own() == mirror_; }
+    /// Copies the shared asset into the own fields, or lets go of it after a direct write.
+    void syncShared();
+    void makeOwnCopy();
+
+    Material mirror_;
+    bool mirrored_ = false;
+};
+
+} // namespace sw
