@@ -9,7 +9,12 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/services/Adverts.h"
+#include "engine/services/OpenAddress.h"
+#include "engine/services/Quality.h"
+#include "engine/store/Prefs.h"
 
 #include <cmath>
 #include <filesystem>
@@ -32,6 +37,9 @@ namespace {
 
 /// Thrown once the error lines are printed: the run ends with exit code 2.
 struct Abort {};
+/// Thrown after the frame (or command) in which the game asked to quit: the run ends there
+/// with its summary.
+struct Quit {};
 
 struct PointerOutcome {
     enum class State { Queued, Done, Ignored, Refused };
@@ -172,39 +180,21 @@ struct ScenarioRunner::Session {
     // ---- scenes ----------------------------------------------------------------------------
 
     void loadScene(const std::string& arg, int line) {
-        namespace fs = std::filesystem;
+        SceneManager& scenes = engine.service<SceneManager>();
         const bool looksLikeFile = arg.ends_with(".json") || arg.find('/') != std::string::npos;
-        auto list = BuildList::load(options.buildList);
-        std::string path;
-        int index = -1;
-        if (looksLikeFile) {
-            std::error_code ec;
-            if (!fs::is_regular_file(arg, ec)) fail(line, "scene: no scene file " + arg);
-            path = arg;
-            if (list.ok())
-                for (std::size_t i = 0; i < list.value().scenes.size(); ++i)
-                    if (fs::equivalent(list.value().scenes[i].file, arg, ec)) index = static_cast<int>(i);
-        } else {
-            if (!list.ok())
-                fail(line, "scene: \"" + arg + "\" is not a file and the build list is unusable: " + list.error());
-            index = list.value().indexOf(arg);
-            if (index < 0) fail(line, "scene: no scene named \"" + arg + "\" in " + options.buildList);
-            path = list.value().scenes[static_cast<std::size_t>(index)].file;
+        SceneBuild built = looksLikeFile ? scenes.buildFile(arg) : scenes.build(arg);
+        if (!built.ok()) {
+            for (const std::string& d : built.details)
+                out(d, true);
+            fail(line, "scene: " + built.error);
         }
-        LoadResult loaded = loadSceneFile(path);
-        if (!loaded.ok()) {
-            for (const LoadMessage& m : loaded.errors)
-                out(m.format(), true);
-            fail(line, "scene: " + arg + " did not load");
-        }
-        if (index >= 0) loaded.scene->setBuildIndex(index);
         // The engine drops UI events queued for the old scene; so do we.
         for (const PendingPointer& p : pending)
             Log::info("line " + std::to_string(p.line) + ": " + p.action + " " + p.path +
                       " dropped: a new scene was loaded before it ran");
         pending.clear();
-        engine.setScene(std::move(loaded.scene));
-        if (!engine.scene().started()) engine.scene().start();
+        // Between frames the swap is immediate.
+        scenes.activate(std::move(built.scene));
     }
 
     // ---- objects, components, properties ---------------------------------------------------
@@ -454,6 +444,7 @@ struct ScenarioRunner::Session {
             engine.frame(static_cast<float>(dt));
             ++result.frames;
             settlePointerEvents();
+            if (engine.quitRequested()) throw Quit{};
         }
     }
 
@@ -552,6 +543,10 @@ struct ScenarioRunner::Session {
             if (arg.token.kind != Token::Kind::Word && arg.token.kind != Token::Kind::Quoted)
                 fail(cmd.line, label + " takes text, got " + arg.token.text);
             return Value(arg.token.text);
+        case A::Vector3:
+            if (v.kind() != Value::Kind::Vector3)
+                fail(cmd.line, label + " takes a vector (x, y, z), got " + displayToken(arg.token));
+            return v;
         case A::Object:
             return Value::object(referenced(arg, cmd));
         case A::None:
@@ -639,17 +634,53 @@ struct ScenarioRunner::Session {
         return op == Op::Eq ? *same : !*same;
     }
 
+    /// A preference key is there or not: a missing one equals only `none` and fails every
+    /// other comparison; `none` is unequal to a key of either kind.
+    bool expectHolds(const Value& actual, const Command& cmd) {
+        if (cmd.subject == script::Subject::Prefs) {
+            const bool expectNone = cmd.args[0].value.isNone();
+            if (cmd.op == Op::Eq || cmd.op == Op::Ne) {
+                if (actual.isNone() || expectNone) return (actual.isNone() == expectNone) == (cmd.op == Op::Eq);
+            } else if (actual.isNone()) {
+                return false;
+            }
+        }
+        return compare(actual, cmd.args[0], cmd);
+    }
+
+    void savePrefs(const Command& cmd) {
+        // A store in memory only (an in-process runner) has nothing to write to.
+        if (Status saved = Prefs::save(); !saved && Prefs::persistent()) fail(cmd.line, "prefs: " + saved.error());
+    }
+
     void expect(const Command& cmd) {
         Value actual;
         switch (cmd.subject) {
         case script::Subject::Scene:
-            actual = Value(engine.scene().name());
+            actual = Value(engine.service<SceneManager>().activeSceneName());
             break;
         case script::Subject::TimeScale:
             actual = Value(Time::scale());
             break;
         case script::Subject::Prefs:
-            fail(cmd.line, "prefs: not available yet (the preferences store has not landed)");
+            actual = Prefs::value(cmd.target);
+            break;
+        case script::Subject::Quality:
+            actual = Value(Quality::level());
+            break;
+        case script::Subject::Ads: {
+            Adverts& ads = engine.service<Adverts>();
+            if (cmd.target == "shown") {
+                actual = Value(ads.interstitialsShown());
+            } else if (cmd.target == "showing") {
+                actual = Value(ads.showing() != nullptr);
+            } else {
+                std::vector<const BannerView*> banners;
+                ads.showingBanners(banners);
+                actual = Value(!banners.empty());
+            }
+            break;
+        }
         case script::Subject::Object:
             if (cmd.property.kind == Property::Kind::Exists) {
                 actual = Value(engine.scene().find(stripSlash(cmd.target)) != nullptr);
@@ -659,7 +690,7 @@ struct ScenarioRunner::Session {
             break;
         }
         ++result.expects;
-        if (compare(actual, cmd.args[0], cmd)) {
+        if (expectHolds(actual, cmd)) {
             if (options.verbose)
                 out(file + ":" + std::to_string(cmd.line) + ": ok: " + cmd.text + " (" + script::formatValue(actual) +
                     ")");
@@ -758,10 +789,22 @@ struct ScenarioRunner::Session {
             dump(cmd);
             break;
         case CommandKind::PrefsClear:
+            Prefs::deleteAll();
+            savePrefs(cmd);
+            break;
         case CommandKind::PrefsSet:
-            fail(cmd.line, "prefs: not available yet (the preferences store has not landed)");
+            // The parser lets through only a whole number that fits an int, or quoted text.
+            if (cmd.args[0].value.kind() == Value::Kind::Int)
+                Prefs::setInt(cmd.target, static_cast<int>(cmd.args[0].value.asInt()));
+            else
+                Prefs::setString(cmd.target, cmd.args[0].value.asString());
+            savePrefs(cmd);
+            break;
         case CommandKind::Screenshot:
             fail(cmd.line, "screenshot: not available yet (the renderer has not landed)");
+        case CommandKind::AdsClose:
+            if (!engine.service<Adverts>().closeShowing()) fail(cmd.line, "ads close: no interstitial is showing");
+            break;
         }
     }
 };
@@ -781,20 +824,35 @@ RunResult ScenarioRunner::run(std::string_view scriptText, const std::string& fi
         Input::reset();
         Time::reset();
     }
+    if (ownEngine_) engine_->clearQuitRequest();
+    engine_->service<SceneManager>().setBuildListPath(options_.buildList);
+    engine_->service<Adverts>().setFill(options_.adsFill ? AdFill::Fill : AdFill::NoFill);
+    // A scenario never opens a browser; the address is logged instead.
+    struct HeadlessAddresses {
+        std::optional<bool> before = setOpenAddressHeadless(true);
+        ~HeadlessAddresses() { setOpenAddressHeadless(before); }
+    } headlessAddresses;
     LogCapture capture(options_.echoLog);
+    int line = 0;
     try {
         if (!(s.dt > 0) || !std::isfinite(s.dt)) s.fail(0, "the frame delta must be greater than 0");
         const script::ParseResult parsed = script::parse(scriptText);
         if (!parsed.ok()) s.fail(parsed.error->line, parsed.error->message);
         if (!options_.scene.empty()) s.loadScene(options_.scene, 0);
-        for (const Command& cmd : parsed.script.commands)
+        if (engine_->quitRequested()) throw Quit{};
+        for (const Command& cmd : parsed.script.commands) {
+            line = cmd.line;
             s.exec(cmd);
+            if (engine_->quitRequested()) throw Quit{};
+        }
         for (const PendingPointer& p : s.pending)
             s.out(fileName + ":" + std::to_string(p.line) + ": note: " + p.action + " " + p.path +
                   " was queued but no frame ran after it");
     } catch (const Abort&) {
         s.result.exitCode = 2;
         return std::move(s.result);
+    } catch (const Quit&) {
+        s.out(fileName + ":" + std::to_string(line) + ": note: the game quit; the rest of the script is skipped");
     }
     s.result.exitCode = s.result.failed > 0 ? 1 : 0;
     s.out("scenario " + fileName + ": " + std::to_string(s.result.expects) + " expects, " +

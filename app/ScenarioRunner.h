@@ -22,6 +22,9 @@ struct RunOptions {
     bool verbose = false;
     /// Print log lines while the script runs (they are captured for expect-log either way).
     bool echoLog = true;
+    /// Whether the simulated advertising network answers loads with an advert (`--ads fill`)
+    /// or with no fill (`--ads nofill`).
+    bool adsFill = true;
     /// Receives each output line as it is produced (errors flagged); the lines also go into
     /// RunResult::output.
     std::function<void(std::string_view line, bool isError)> sink;

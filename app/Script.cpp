@@ -6,7 +6,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 namespace sw::script {
 namespace {
@@ -454,12 +456,15 @@ constexpr Usage kUsages[] = {
     {"drag", "drag PATH DX DY", 3, 3},
     {"call", "call PATH Component.handler [ARG]", 2, 64},
     {"set", "set PATH PROPERTY VALUE", 3, 3},
-    {"expect", "expect PATH PROPERTY OP VALUE [TOLERANCE] | expect scene|timeScale|prefs.KEY OP VALUE [TOLERANCE]", 3,
-     5},
+    {"expect",
+     "expect PATH PROPERTY OP VALUE [TOLERANCE] | expect scene|timeScale|quality|prefs.KEY|ads.KEY OP VALUE "
+     "[TOLERANCE]",
+     3, 5},
     {"expect-log", "expect-log \"TEXT\"", 1, 1},
     {"dump", "dump FILE", 1, 1},
     {"prefs", "prefs clear | prefs set KEY VALUE", 1, 3},
     {"screenshot", "screenshot FILE", 1, 1},
+    {"ads", "ads close", 1, 1},
 };
 
 /// A bound that keeps frame counts exact in a double and a run finite.
@@ -600,18 +605,25 @@ struct LineParser {
         } else if (name == "expect") {
             cmd.kind = CK::Expect;
             const Token& first = args[0];
-            const bool global =
-                first.kind == Token::Kind::Word && args.size() >= 2 && args[1].kind == Token::Kind::Word &&
-                parseOp(args[1].text) &&
-                (first.text == "scene" || first.text == "timeScale" || first.text.starts_with("prefs."));
+            const bool global = first.kind == Token::Kind::Word && args.size() >= 2 &&
+                                args[1].kind == Token::Kind::Word && parseOp(args[1].text) &&
+                                (first.text == "scene" || first.text == "timeScale" || first.text == "quality" ||
+                                 first.text.starts_with("prefs.") || first.text.starts_with("ads."));
             if (global) {
                 if (args.size() > 4) fail("expect: expected 3 or 4 arguments, got " + std::to_string(args.size()));
-                cmd.subject = first.text == "scene"       ? Subject::Scene
-                              : first.text == "timeScale" ? Subject::TimeScale
-                                                          : Subject::Prefs;
+                cmd.subject = first.text == "scene"              ? Subject::Scene
+                              : first.text == "timeScale"        ? Subject::TimeScale
+                              : first.text == "quality"          ? Subject::Quality
+                              : first.text.starts_with("prefs.") ? Subject::Prefs
+                                                                 : Subject::Ads;
                 if (cmd.subject == Subject::Prefs) {
                     cmd.target = first.text.substr(6);
                     if (cmd.target.empty()) fail("expect: prefs.KEY needs a KEY");
+                }
+                if (cmd.subject == Subject::Ads) {
+                    cmd.target = first.text.substr(4);
+                    if (cmd.target != "showing" && cmd.target != "banner" && cmd.target != "shown")
+                        fail("expect: ads." + cmd.target + " is not known (ads.showing, ads.banner, ads.shown)");
                 }
                 cmd.op = op(1);
                 cmd.args.push_back(value(2));
@@ -620,6 +632,15 @@ struct LineParser {
                     fail("expect scene: only == and != compare scene names");
                 if (cmd.subject == Subject::TimeScale && !cmd.args[0].value.isNumber())
                     fail("expect timeScale: VALUE must be a number");
+                if ((cmd.subject == Subject::Quality || (cmd.subject == Subject::Ads && cmd.target == "shown")) &&
+                    !cmd.args[0].value.isNumber())
+                    fail("expect " + first.text + ": VALUE must be a number");
+                if (cmd.subject == Subject::Ads && cmd.target != "shown") {
+                    if (cmd.args[0].value.kind() != Value::Kind::Bool)
+                        fail("expect " + first.text + ": VALUE is true or false");
+                    if (cmd.op != Op::Eq && cmd.op != Op::Ne)
+                        fail("expect " + first.text + ": only == and != compare true and false");
+                }
             } else {
                 if (args.size() < 4) fail("expect: expected PATH PROPERTY OP VALUE [TOLERANCE]");
                 cmd.subject = Subject::Object;
@@ -648,12 +669,25 @@ struct LineParser {
                 cmd.kind = CK::PrefsSet;
                 cmd.target = text(1, "KEY");
                 cmd.args.push_back(value(2));
+                // The store holds 32-bit integers and strings, and a script says which.
+                const Arg& v = cmd.args.back();
+                const bool quoted = v.token.kind == Token::Kind::Quoted;
+                if (!quoted && v.value.kind() != Value::Kind::Int)
+                    fail("prefs set: VALUE is a whole number or \"text\", got " + v.token.text);
+                if (!quoted && (v.value.asInt() < std::numeric_limits<std::int32_t>::min() ||
+                                v.value.asInt() > std::numeric_limits<std::int32_t>::max()))
+                    fail("prefs set: " + v.token.text + " does not fit a 32-bit integer");
             } else {
                 fail("prefs: expected clear or set, got \"" + sub + "\"");
             }
         } else if (name == "screenshot") {
             cmd.kind = CK::Screenshot;
             cmd.target = text(0, "FILE");
+        } else if (name == "ads") {
+            const std::string sub = text(0, "close");
+            if (sub != "close") fail("ads: expected close, got \"" + sub + "\"");
+            cmd.kind = CK::AdsClose;
+            cmd.target = sub;
         }
     }
 };

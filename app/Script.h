@@ -117,16 +117,19 @@ enum class CommandKind {
     PrefsClear,
     PrefsSet,
     Screenshot,
+    AdsClose,
 };
 enum class KeyAction { Down, Up, Tap };
-enum class Subject { Object, Scene, TimeScale, Prefs };
+/// What a global `expect` reads: the scene name, the time scale, a preference, the quality
+/// level index, or the advertising state (`ads.showing`, `ads.banner`, `ads.shown`).
+enum class Subject { Object, Scene, TimeScale, Prefs, Quality, Ads };
 
 /// One decoded script command. Which members are meaningful depends on `kind`.
 struct Command {
     CommandKind kind = CommandKind::Frames;
     int line = 0;                ///< 1-based line in the script
     std::string text;            ///< the command as written, without its comment
-    std::string target;          ///< object path, scene name/file, file, axis name, prefs key or log text
+    std::string target;          ///< object path, scene name/file, file, axis name, prefs or ads key, log text
     std::string member;          ///< Component.handler for call, the property text for set/expect
     Property property;           ///< set, and expect on an object
     std::vector<double> numbers; ///< dt, frames, run, timescale, axis, mouse, slider, drag

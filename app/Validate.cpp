@@ -2,6 +2,7 @@
 
 #include "app/Script.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/store/LevelProgress.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,18 @@ bool isBuildList(const std::string& path) {
     if (!text) return false;
     const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     return j.is_object() && j.contains("scenes") && !j.contains("objects");
+}
+
+/// A level list (progress.json): an object with "levels" and no "objects".
+bool isLevelList(const std::string& path) {
+    if (!path.ends_with(".json")) return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxSceneFileBytes) return false;
+    const auto text = readFile(path);
+    if (!text) return false;
+    const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    return j.is_object() && j.contains("levels") && !j.contains("objects");
 }
 
 std::string key(const std::string& path) {
@@ -80,6 +93,15 @@ int validateFiles(const std::vector<std::string>& files, std::ostream& out) {
                     error({file, 0, "", "scene \"" + e.name + "\": no file " + e.file});
                 else
                     queue.push_back(e.file);
+            }
+            continue;
+        }
+        if (isLevelList(file)) {
+            // Its scenes are the build list's beside it.
+            const auto buildList = std::filesystem::path(file).parent_path() / "build.json";
+            for (const std::string& e : LevelProgress::checkConfig(file, buildList)) {
+                out << e << '\n';
+                ++errors;
             }
             continue;
         }

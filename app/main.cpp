@@ -3,6 +3,9 @@
 #include "app/Describe.h"
 #include "app/ScenarioRunner.h"
 #include "app/Validate.h"
+#include "engine/services/AppConfig.h"
+#include "engine/store/LevelProgress.h"
+#include "engine/store/Prefs.h"
 
 #include <CLI/CLI.hpp>
 
@@ -18,6 +21,17 @@ constexpr int kUsageError = 2;
 
 void printLine(std::string_view line, bool isError) {
     (isError ? std::cerr : std::cout) << line << std::endl;
+}
+
+/// Scripted runs never touch the player's own store unless --data-dir names a folder.
+void openStore(const std::string& dataDir, const std::string& buildList, bool scripted) {
+    if (!dataDir.empty())
+        sw::Prefs::open(dataDir);
+    else if (scripted)
+        sw::Prefs::openTemporary();
+    else
+        sw::Prefs::open(sw::Prefs::defaultFolder());
+    sw::LevelProgress::configure(std::filesystem::path(buildList).parent_path() / "progress.json");
 }
 
 } // namespace
@@ -51,6 +65,12 @@ int main(int argc, char** argv) {
     bool verbose = false;
     app.add_flag("--verbose", verbose, "Print every expect that held (the demo always does)");
     app.add_option("--build-list", buildList, "The scenes in build-index order")->capture_default_str();
+    std::string configPath(sw::kDefaultAppConfigPath), ads = "fill";
+    app.add_option("--config", configPath, "Application settings (quality levels, ad units, store addresses)")
+        ->capture_default_str();
+    app.add_option("--ads", ads, "Simulated advertising network: fill (adverts load) or nofill (every load fails)")
+        ->check(CLI::IsMember({"fill", "nofill"}))
+        ->capture_default_str();
 
     std::vector<std::string> validateFiles;
     CLI::App* validate = app.add_subcommand("validate", "Check scene files, build lists and scripts without running");
@@ -98,13 +118,18 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
 
+    sw::AppConfig::use(sw::AppConfig::loadFile(configPath));
     sw::RunOptions options;
     options.buildList = buildList;
+    options.adsFill = ads == "fill";
     options.scene = sceneArg;
     options.dt = dt;
     options.screenshotDir = screenshotDir;
     options.sink = printLine;
     options.verbose = verbose || demo;
+    openStore(dataDir, buildList, true);
     sw::ScenarioRunner runner(options);
-    return runner.runFile(scriptPath).exitCode;
+    const int code = runner.runFile(scriptPath).exitCode;
+    sw::Prefs::close();
+    return code;
 }

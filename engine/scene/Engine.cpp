@@ -28,6 +28,8 @@ Engine::~Engine() {
     if (physics_ && scene_) physics_->sceneUnloading(*scene_);
     scene_.reset();
     physics_.reset();
+    // After the scene: its components' destroy hooks may still talk to services.
+    services_.clear();
     if (g_current == this) g_current = previous_;
 }
 
@@ -62,6 +64,17 @@ void Engine::applyPendingScene() {
     if (next) setScene(std::move(next));
 }
 
+EngineService* Engine::findService(std::type_index type) const {
+    for (const auto& [t, s] : services_)
+        if (t == type) return s.get();
+    return nullptr;
+}
+
+EngineService& Engine::addService(std::type_index type, std::unique_ptr<EngineService> s) {
+    services_.emplace_back(type, std::move(s));
+    return *services_.back().second;
+}
+
 void Engine::queueUiEvent(std::function<void()> event) { uiEvents_.push_back(std::move(event)); }
 
 void Engine::setPhysics(std::unique_ptr<PhysicsBackend> p) { physics_ = std::move(p); }
@@ -72,6 +85,9 @@ void Engine::frame(float unscaledDelta) {
     if (pollInput_) pollInput_();
     Input::beginFrame(unscaledDelta);
     Time::beginFrame(unscaledDelta);
+    // By index: a service may be made while another one ticks.
+    for (std::size_t i = 0; i < services_.size(); ++i)
+        services_[i].second->frameBegin();
     double t1 = now();
 
     Scene& s = *scene_;
@@ -108,6 +124,8 @@ void Engine::frame(float unscaledDelta) {
     double t5 = now();
 
     s.processDestroys();
+    for (std::size_t i = 0; i < services_.size(); ++i)
+        services_[i].second->frameEnd();
     inFrame_ = false;
     applyPendingScene();
 

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace sw {
@@ -15,6 +17,17 @@ public:
     virtual void step(Scene& scene, float dt) = 0;
     /// The scene is about to be replaced (or torn down): drop everything of it.
     virtual void sceneUnloading(Scene&) {}
+};
+
+/// Engine-wide state beside the scene (scene loading, adverts): one of each type per engine,
+/// outliving scene swaps, ticked by the frame loop. Construct as T(Engine&).
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    /// Each frame once the clock has advanced, before the first-frame hooks and UI events.
+    virtual void frameBegin() {}
+    /// Each frame after the deferred destroys, just before a requested scene swap is applied.
+    virtual void frameEnd() {}
 };
 
 /// Per-frame timings of the last frame, seconds (for the debug overlay).
@@ -56,10 +69,20 @@ public:
 
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    /// Forgets a quit request (a runner reusing its engine for another script).
+    void clearQuitRequest() { quitRequested_ = false; }
+
+    /// This engine's service of type T, made on first use; it lives as long as the engine.
+    template <class T> T& service() {
+        if (EngineService* s = findService(typeid(T))) return static_cast<T&>(*s);
+        return static_cast<T&>(addService(typeid(T), std::make_unique<T>(*this)));
+    }
     const FrameTimings& timings() const { return timings_; }
 
 private:
     void applyPendingScene();
+    EngineService* findService(std::type_index type) const;
+    EngineService& addService(std::type_index type, std::unique_ptr<EngineService> s);
 
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<PhysicsBackend> physics_;
@@ -72,6 +95,7 @@ private:
     bool quitRequested_ = false;
     FrameTimings timings_;
     Engine* previous_ = nullptr;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;
 };
 
 // ---- calls for components: they act on the current engine's scene --------------------------
