@@ -1,5 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
+#include "engine/store/Prefs.h"
+
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 
@@ -160,6 +162,9 @@ void SceneManager::discardPending() {
 void SceneManager::activate(std::unique_ptr<Scene> scene) {
     if (!scene) return;
     discardPending();
+    // The menus change settings without ever saving them: every level change puts them on
+    // disk, so a crash later in the level loses nothing chosen before it.
+    (void)Prefs::save();
     // requestScene keeps a copyable callable; the scene rides in a shared holder.
     auto holder = std::make_shared<std::unique_ptr<Scene>>(std::move(scene));
     engine_.requestScene([holder] { return std::move(*holder); });

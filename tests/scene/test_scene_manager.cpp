@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/store/Prefs.h"
 #include "tests/components/TestComponents.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace sw;
@@ -322,3 +324,26 @@ TEST_F(ScenesFixture, AnUnreadableBuildListIsReportedByEveryLoad) {
 }
 
 } // namespace
+
+TEST_F(ScenesFixture, ALevelChangePutsUnsavedSettingsOnDisk) {
+    // The menus set preferences without saving them; a crash after the next level change
+    // must not lose them. The child changes a setting, changes level and dies unsaved.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!Prefs::open(dir_ / "store")) ::_exit(3);
+        Prefs::setInt("chkMusic", 0);
+        Prefs::setInt("unsavedAfterLoad", 1);
+        if (!scenes().loadScene("menu")) ::_exit(4);
+        Prefs::setInt("unsavedAfterLoad", 2); // never saved: lost with the crash, as agreed
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(Prefs::open(dir_ / "store"));
+    EXPECT_EQ(Prefs::getInt("chkMusic", 1), 0);
+    EXPECT_EQ(Prefs::getInt("unsavedAfterLoad", 0), 1);
+    Prefs::close();
+}
