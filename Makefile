@@ -1,8 +1,8 @@
-# Thin wrapper over the CMake presets (debug, release, asan; binary dirs build/<preset>).
+# Thin wrapper over the CMake presets (debug, release, asan, fuzz; binary dirs build/<preset>).
 JOBS ?= $(shell nproc)
-SRC_DIRS := $(wildcard engine app game tests bench)
+SRC_DIRS := $(wildcard engine app game tests bench fuzz)
 
-.PHONY: all deps build run test asan bench format tidy clean
+.PHONY: all deps build run test asan fuzz bench format tidy clean
 all: build
 
 deps:
@@ -29,6 +29,18 @@ asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j$(JOBS)
 	ctest --preset asan -j$(JOBS) --no-tests=error
+
+# Fuzzes the scene loader for FUZZ_SECONDS (FUZZ_TARGET=loader_templates: a scene and the
+# template file it places from). New corpus inputs and crash, leak or timeout inputs go to out/fuzz/.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGET ?= loader
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j$(JOBS)
+	mkdir -p out/fuzz/corpus/$(FUZZ_TARGET)
+	./build/fuzz/fuzz/fuzz_$(FUZZ_TARGET) -max_total_time=$(FUZZ_SECONDS) -timeout=2 -max_len=16384 \
+		-dict=fuzz/scene.dict -artifact_prefix=out/fuzz/ -print_final_stats=1 \
+		out/fuzz/corpus/$(FUZZ_TARGET) fuzz/corpus/$(FUZZ_TARGET)
 
 bench: build
 	@found=0; for b in build/release/bench/*; do \

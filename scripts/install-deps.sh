@@ -9,6 +9,8 @@ packages=(
     cmake make g++ pkg-config clang-format clang-tidy
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # make fuzz: clang with its libFuzzer and sanitizer runtimes
+    clang libclang-rt-14-dev
     # engine libraries
     libbullet-dev libglfw3-dev libimgui-dev libopenal-dev nlohmann-json3-dev libsqlite3-dev
     libstb-dev libepoxy-dev libglm-dev libcli11-dev

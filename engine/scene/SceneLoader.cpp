@@ -20,14 +20,33 @@ std::string LoadMessage::format() const {
     if (line > 0) s += ":" + std::to_string(line);
     s += ": ";
     if (!objectPath.empty()) s += objectPath + ": ";
-    return s + text;
+    s += text;
+    // Object, template and file names reach the path unquoted; a control byte in one (a
+    // "\n" in a name) must not split the message or drive the terminal.
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            out += b;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 namespace {
 namespace fs = std::filesystem;
 
-/// Templates placing templates can multiply a small file into a huge tree.
-constexpr std::size_t kMaxLoadedObjects = 250000;
+/// Templates placing templates can multiply a small file into a huge tree. Objects and
+/// components count alike: building and copying them is what a load spends. The cap keeps
+/// the worst small file to about a second in the sanitizer build the fuzzer runs.
+constexpr std::size_t kMaxLoadedParts = 50000;
+/// Copies also repeat every list element and string of what they copy, which the part
+/// count does not see: the JSON values plus string and key bytes all copies may repeat.
+constexpr std::size_t kMaxCopiedWeight = 8u * 1024u * 1024u;
 /// Templates nested inside templates deeper than this are refused: building each level
 /// costs native stack.
 constexpr std::size_t kMaxTemplateDepth = 32;
@@ -137,6 +156,14 @@ std::string joinNames(const std::vector<std::string>& names) {
     return s;
 }
 
+/// JSON values plus string and key bytes under `n`: about the text a copy of it repeats.
+std::size_t jsonWeight(const JsonDoc& doc, const JsonNode& n) {
+    std::size_t w = 1 + (n.type == JsonType::String ? n.count : 0);
+    for (const JsonMember& m : doc.members(n))
+        w += m.keyLength + jsonWeight(doc, doc.value(m));
+    return w;
+}
+
 struct FileCtx;
 
 struct IdEntry {
@@ -203,6 +230,9 @@ struct Template {
     std::vector<ScopeAt> scopeAt;
     std::vector<CompAt> compAt;
     std::size_t objectCount = 0;
+    std::size_t componentCount = 0;
+    /// JSON values plus string and key bytes a copy repeats, the copies it holds included.
+    std::size_t weight = 0;
     /// 1 + the depth of the deepest template placed inside it.
     std::size_t depth = 1;
     /// Holds a stand-in for a template that could not be placed (already reported).
@@ -303,7 +333,7 @@ class Loader {
     void flatten(Template& t);
     std::unique_ptr<SceneObject> placeCopy(Template& t, BuildCtx& ctx);
     std::string templateLabel(const Template& t) const;
-    bool reserveObjects(std::size_t n, const FileCtx& f, int line, const std::string& path);
+    bool reserveParts(std::size_t parts, std::size_t weight, const FileCtx& f, int line, const std::string& path);
 
     // ---- building -------------------------------------------------------------------------
     SceneObject* buildObject(FileCtx& f, std::uint32_t nodeIndex, BuildCtx& ctx, Scope& scope, SceneObject* parent,
@@ -335,8 +365,9 @@ class Loader {
     std::unordered_map<std::string, SceneObject*> pathIndex_;
     bool pathIndexBuilt_ = false;
     std::vector<Template*> buildStack_;
-    std::size_t objectCount_ = 0;
-    bool objectCapReported_ = false;
+    std::size_t partCount_ = 0;
+    std::size_t copiedWeight_ = 0;
+    bool capReported_ = false;
     std::vector<Msg> errors_, warnings_;
     std::unordered_set<std::string> seen_;
 };
@@ -474,6 +505,7 @@ void Loader::buildTemplate(Template& t) {
     t.ctx.scopes.push_back(std::make_unique<Scope>());
     Scope& own = *t.ctx.scopes.front();
     const std::string label = "templates/" + std::string(t.name);
+    t.weight = jsonWeight(t.file->doc, t.file->doc.node(t.body)); // copies placed inside add theirs
     buildObject(*t.file, t.body, t.ctx, own, nullptr, &t.proto, t.name, &label);
     own.root = t.proto.get();
     buildStack_.pop_back();
@@ -492,6 +524,7 @@ void Loader::flatten(Template& t) {
             compIndex.emplace(c.get(), nComp++);
     });
     t.objectCount = nObj;
+    t.componentCount = nComp;
     std::unordered_map<const Scope*, std::uint32_t> scopeIndex;
     for (const auto& s : t.ctx.scopes) {
         Template::ScopeAt at;
@@ -532,14 +565,20 @@ std::unique_ptr<SceneObject> Loader::placeCopy(Template& t, BuildCtx& ctx) {
     return copy;
 }
 
-bool Loader::reserveObjects(std::size_t n, const FileCtx& f, int line, const std::string& path) {
-    if (objectCount_ + n <= kMaxLoadedObjects) {
-        objectCount_ += n;
+bool Loader::reserveParts(std::size_t parts, std::size_t weight, const FileCtx& f, int line, const std::string& path) {
+    const bool partsFit = partCount_ + parts <= kMaxLoadedParts;
+    if (partsFit && copiedWeight_ + weight <= kMaxCopiedWeight) {
+        partCount_ += parts;
+        copiedWeight_ += weight;
         return true;
     }
-    if (!objectCapReported_) {
-        objectCapReported_ = true;
-        errorAt(f, line, path, "the file expands to more than " + std::to_string(kMaxLoadedObjects) + " objects");
+    if (!capReported_) {
+        capReported_ = true;
+        errorAt(f, line, path,
+                partsFit
+                    ? "template copies repeat more than " + std::to_string(kMaxCopiedWeight) +
+                          " JSON values and string bytes"
+                    : "the file expands to more than " + std::to_string(kMaxLoadedParts) + " objects and components");
     }
     return false;
 }
@@ -619,8 +658,9 @@ SceneObject* Loader::buildObject(FileCtx& f, std::uint32_t nodeIndex, BuildCtx& 
             const std::string where = provisionalPath(ref.substr(ref.rfind('#') + 1));
             Template* t = findTemplate(f, ref, static_cast<int>(v.line), where);
             if (t && ensureBuilt(*t, f, static_cast<int>(v.line), where) &&
-                reserveObjects(t->objectCount, f, static_cast<int>(v.line), where)) {
+                reserveParts(t->objectCount + t->componentCount, t->weight, f, static_cast<int>(v.line), where)) {
                 obj = placeCopy(*t, ctx);
+                if (!buildStack_.empty()) buildStack_.back()->weight += t->weight;
                 fromTemplate = true;
                 if (keys[kName] && nameOk) obj->setName(std::string(name));
             }
@@ -634,7 +674,7 @@ SceneObject* Loader::buildObject(FileCtx& f, std::uint32_t nodeIndex, BuildCtx& 
     if (!obj) {
         if (name.empty() && !keys[kTemplate] && !keys[kName])
             errorAt(f, line, provisionalPath("?"), "an object needs a \"name\"");
-        if (!reserveObjects(1, f, line, provisionalPath("?"))) return nullptr;
+        if (!reserveParts(1, 0, f, line, provisionalPath("?"))) return nullptr;
         obj = Scene::makeDetached(std::string(name.empty() ? std::string_view("?") : name));
     }
     SceneObject* o = obj.get();
@@ -739,7 +779,10 @@ void Loader::buildComponents(FileCtx& f, const JsonNode& list, BuildCtx& ctx, Sc
                 overriding = true;
                 break;
             }
-        if (!c) c = o.attachComponent(ti->create());
+        if (!c) {
+            if (!reserveParts(1, 0, f, line, pathOf(&o))) continue;
+            c = o.attachComponent(ti->create());
+        }
 
         bool entryMoved = false;
         if (overriding)
@@ -1154,6 +1197,14 @@ void Loader::resolveEvents(const Pending& p) {
                 else
                     fail(av, takes + "a string, not " + jsonTypeName(av));
                 break;
+            case HandlerDesc::Arg::Vector3: {
+                Vector3 v;
+                if (asVector3(doc, av, v))
+                    ec.arg = Value(v);
+                else
+                    fail(av, takes + "[x, y, z] (3 finite numbers), not " + jsonTypeName(av));
+                break;
+            }
             case HandlerDesc::Arg::Object:
                 fail(av, takes + "an object; a call cannot pass a constant one");
                 break;

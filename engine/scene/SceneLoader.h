@@ -9,7 +9,7 @@
 
 namespace sw {
 
-/// One loader message; format() gives `FILE:LINE: OBJECT/PATH: message`.
+/// One loader message; format() gives `FILE:LINE: OBJECT/PATH: message` on one line, control bytes escaped.
 struct LoadMessage {
     std::string file;
     int line = 0;

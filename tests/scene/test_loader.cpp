@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 using namespace sw;
@@ -393,6 +395,62 @@ TEST(SceneLoader, BadFilesNameLineAndLoadNothing) {
             EXPECT_EQ(hit->file, file);
         }
         EXPECT_EQ(hit->format().find('\n'), std::string::npos) << "one line per error";
+    }
+}
+
+namespace {
+
+std::string readText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// Inputs the fuzzer found, and hand-made ones like them, in tests/data/loader/fuzz/: a scene
+// file, or a folder holding fuzz.json and the files it places templates from. NAME.ok.json
+// must load, anything else must be refused; NAME.expect, when present, holds text one
+// message must contain. Either way nothing is half-loaded and every message is one line
+// that names a file of the case and a line inside it.
+TEST(SceneLoader, FuzzFindingsLoadOrAreRefusedCleanly) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> entries;
+    for (const auto& e : fs::directory_iterator(fixture("fuzz")))
+        if (e.is_directory() || e.path().extension() == ".json") entries.push_back(e.path());
+    std::sort(entries.begin(), entries.end());
+    ASSERT_FALSE(entries.empty());
+
+    for (const fs::path& entry : entries) {
+        SCOPED_TRACE(entry.filename().string());
+        const fs::path file = fs::is_directory(entry) ? entry / "fuzz.json" : entry;
+        const bool mustLoad = entry.filename().string().ends_with(".ok.json");
+        LoadResult r = loadSceneFile(file.string());
+        EXPECT_EQ(r.ok(), mustLoad) << allMessages(r.errors);
+        EXPECT_EQ(r.scene == nullptr, !r.errors.empty()) << "nothing half-loaded";
+
+        std::string all;
+        for (const auto* list : {&r.errors, &r.warnings})
+            for (const LoadMessage& m : *list) {
+                const std::string line = m.format();
+                all += line + "\n";
+                EXPECT_EQ(fs::path(m.file).parent_path(), file.parent_path()) << line;
+                EXPECT_FALSE(m.text.empty()) << line;
+                const std::string named = readText(m.file);
+                EXPECT_GE(m.line, 0) << line;
+                EXPECT_LE(m.line, 1 + std::count(named.begin(), named.end(), '\n')) << line;
+                EXPECT_TRUE(
+                    std::none_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+                    << "one printable line: " << line;
+            }
+
+        fs::path expectFile = entry;
+        expectFile += ".expect";
+        if (fs::exists(expectFile)) {
+            std::string expected = readText(expectFile);
+            while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
+                expected.pop_back();
+            EXPECT_THAT(all, HasSubstr(expected));
+        }
     }
 }
 
