@@ -1,0 +1,116 @@
+#pragma once
+// The Bullet side of PhysicsWorld, for engine/physics/*.cpp only (never a public header).
+//
+// Joints and wheels may rely on:
+//  - dynamicsWorld(): the btDiscreteDynamicsWorld; add/remove constraints there yourself.
+//  - bulletBody()/ensureBulletBody(): a RigidBody's btRigidBody (nullptr until it is in the
+//    solver). Its frame is the body's centre of mass; localPointToBody() maps object-local
+//    points into it. The btRigidBody stays the same object while the RigidBody is enabled:
+//    collider, mass, kinematic and centre-of-mass changes keep the pointer but may move the
+//    frame, which bodyChanged() reports.
+//  - BodyListener: bodyChanged() after a body enters the solver or its shape, centre of mass
+//    or kinematic flag changes (rebuild constraint frames), bodyRemoving() before it leaves
+//    (remove constraints on it then), and worldClearing() before the world drops everything
+//    (scene unload, world teardown). After worldClearing the world removes any constraint
+//    still in it and then deletes every body: forget yours, never touch them again.
+//  - StepListener: beforeSolve() runs every step after all onPhysicsStep hooks and the world's
+//    own sync of fields and transforms, right before stepSimulation (apply wheel forces
+//    there); afterSolve() right after stepSimulation and the pose write-back, before trigger
+//    dispatch (update wheel poses there).
+//  - raycastIgnoring(): closest non-trigger hit, skipping one body's colliders.
+//  - Vector and rotation conversions are plain component copies (same axes, same handedness
+//    of the formulas).
+// Listeners are called in the order they were added; adding or removing one from inside a
+// callback is safe. Nothing here allocates per step.
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+
+namespace sw {
+class RigidBody;
+class Collider;
+} // namespace sw
+
+namespace sw::physics_detail {
+
+inline btVector3 toBt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3 fromBt(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline btQuaternion toBt(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quaternion fromBt(const btQuaternion& q) {
+    return Quaternion(q.x(), q.y(), q.z(), q.w());
+}
+
+/// The solver's world.
+btDiscreteDynamicsWorld& dynamicsWorld(PhysicsWorld& world);
+
+/// The body in the solver, or nullptr while the component is disabled or not yet built.
+btRigidBody* bulletBody(const RigidBody& rb);
+/// Builds the body now when the component is enabled and active but not yet in the solver
+/// (the world is installed if needed). Nullptr when it cannot be built.
+btRigidBody* ensureBulletBody(RigidBody& rb);
+/// An object-local point of the body's object (local units, so scaled by its world scale)
+/// in the btRigidBody's centre-of-mass frame, metres.
+btVector3 localPointToBody(const RigidBody& rb, const Vector3& objectLocalPoint);
+/// The btRigidBody's frame relative to the body's object frame (unscaled): a shift to the
+/// centre of mass.
+btTransform bodyFrameInObject(const RigidBody& rb);
+
+/// The collider a collision object (and, for compound bodies, child index) stands for.
+Collider* colliderOf(const btCollisionObject* object, int childIndex);
+/// The RigidBody a collision object belongs to, or nullptr for statics and unknown objects.
+RigidBody* rigidBodyOf(const btCollisionObject* object);
+
+/// Told about bodies entering, changing and leaving the solver.
+class BodyListener {
+  public:
+    virtual ~BodyListener() = default;
+    /// The body entered the solver, or its shape, centre of mass or kinematic flag changed.
+    virtual void bodyChanged(RigidBody&, btRigidBody&) {}
+    /// The body is about to leave the solver (disabled, destroyed): drop constraints on it now.
+    virtual void bodyRemoving(RigidBody&, btRigidBody&) {}
+    /// Every body is about to be dropped: drop every constraint now.
+    virtual void worldClearing() {}
+};
+void addBodyListener(PhysicsWorld& world, BodyListener* listener);
+void removeBodyListener(PhysicsWorld& world, BodyListener* listener);
+
+/// Called around the solver in every fixed step; `dt` is the step, seconds.
+class StepListener {
+  public:
+    virtual ~StepListener() = default;
+    /// After onPhysicsStep hooks and the world's sync, before stepSimulation.
+    virtual void beforeSolve(float) {}
+    /// After stepSimulation and the pose write-back, before trigger dispatch.
+    virtual void afterSolve(float) {}
+};
+void addStepListener(PhysicsWorld& world, StepListener* listener);
+void removeStepListener(PhysicsWorld& world, StepListener* listener);
+
+/// A ray hit with the Bullet objects behind it.
+struct BulletHit {
+    Vector3 point;      ///< world space
+    Vector3 normal;     ///< world space, unit
+    float distance = 0; ///< metres from the ray's start
+    Collider* collider = nullptr;
+    RigidBody* rigidBody = nullptr;
+    const btCollisionObject* object = nullptr;
+    /// The struck body when it is dynamic (push back on it), else nullptr.
+    btRigidBody* dynamicBody = nullptr;
+};
+/// Closest hit from `from` to `to` (world space) that is not a trigger, not on `ignore`'s
+/// colliders and on `layerMask`. False when nothing is hit.
+bool raycastIgnoring(PhysicsWorld& world, const Vector3& from, const Vector3& to, const RigidBody* ignore,
+                     BulletHit& out, std::uint32_t layerMask = kAllLayers);
+
+} // namespace sw::physics_detail

@@ -1,0 +1,1548 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/scene/SceneObject.h"
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <new>
+
+namespace sw {
+
+using namespace physics_detail;
+
+namespace {
+
+// Bullet allocates through btAlignedAlloc, and frees and re-allocates small blocks all the
+// time (broadphase tree nodes, per-pair child arrays of compounds). Small blocks are recycled
+// through per-size free lists, so steady steps stay off the heap once the high-water mark is
+// reached; everything else goes through operator new, where the allocation counters see it.
+// Main thread only, like the rest of physics.
+constexpr std::size_t kGranule = 16;     // also the header size, keeping Bullet's alignment maths intact
+constexpr std::size_t kSizeClasses = 33; // blocks up to 512 bytes are recycled
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* g_freeBlocks[kSizeClasses] = {};
+
+void* bulletAlloc(std::size_t n) {
+    const std::size_t cls = (n + kGranule - 1) / kGranule;
+    if (cls > 0 && cls < kSizeClasses) {
+        if (FreeBlock* b = g_freeBlocks[cls]) {
+            g_freeBlocks[cls] = b->next;
+            return b;
+        }
+        auto* raw = static_cast<unsigned char*>(::operator new(kGranule + cls * kGranule));
+        *reinterpret_cast<std::size_t*>(raw) = cls;
+        return raw + kGranule;
+    }
+    auto* raw = static_cast<unsigned char*>(::operator new(kGranule + n));
+    *reinterpret_cast<std::size_t*>(raw) = 0;
+    return raw + kGranule;
+}
+
+void bulletFree(void* p) {
+    if (!p) return;
+    unsigned char* raw = static_cast<unsigned char*>(p) - kGranule;
+    const std::size_t cls = *reinterpret_cast<std::size_t*>(raw);
+    if (cls == 0) {
+        ::operator delete(raw);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = g_freeBlocks[cls];
+    g_freeBlocks[cls] = b;
+}
+
+// Must run before the first Bullet object exists, and only once.
+struct BulletAllocatorHook {
+    BulletAllocatorHook() {
+        static const bool installed = [] {
+            btAlignedAllocSetCustom(bulletAlloc, bulletFree);
+            return true;
+        }();
+        (void)installed;
+    }
+};
+
+// Restitution of a contact: the bouncier side wins, so a bouncy ball bounces on a dead floor.
+btScalar combineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::max(a->getRestitution(), b->getRestitution());
+}
+
+// Poses this far out are a blow-up, not a level: the body is reset like a NaN one.
+constexpr float kWorldLimit = 1e6f;
+constexpr float kMaxRayLength = 1e6f;
+// Resting bodies fall asleep only when really still (Bullet's defaults freeze slow slides).
+constexpr float kSleepLinear = 0.05f, kSleepAngular = 0.05f;
+
+std::string pathOf(const Component& c) {
+    return c.object().path();
+}
+
+// Shortest text that reads back as the same float, whatever the locale ("20", "-0.5", "nan").
+std::string num(float v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+bool finiteTransform(const btTransform& t) {
+    const btVector3& p = t.getOrigin();
+    const btQuaternion q = t.getRotation();
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()) && std::fabs(p.x()) < kWorldLimit &&
+           std::fabs(p.y()) < kWorldLimit && std::fabs(p.z()) < kWorldLimit && std::isfinite(q.x()) &&
+           std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+
+// Speeds past this are a blow-up too (m/s, rad/s); Bullet itself gives up on such bodies.
+constexpr float kSpeedLimit = 1e5f;
+
+bool saneVec(const btVector3& v) {
+    return std::fabs(v.x()) < kSpeedLimit && std::fabs(v.y()) < kSpeedLimit && std::fabs(v.z()) < kSpeedLimit;
+}
+
+btVector3 freezeFactor(int bits, int x, int y, int z) {
+    return btVector3((bits & x) ? 0.f : 1.f, (bits & y) ? 0.f : 1.f, (bits & z) ? 0.f : 1.f);
+}
+
+} // namespace
+
+// ---- the world's state ----------------------------------------------------------------------
+
+struct PhysicsWorld::Impl {
+    // Who owns a collision object, for the broadphase filter.
+    struct Filter : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            const bool groups = (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
+                                (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+            if (!groups) return false;
+            const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+            if (a->getUserIndex() == kUnknownObject || b->getUserIndex() == kUnknownObject) return true;
+            BodySlot *ba = nullptr, *bb = nullptr;
+            bool ta = false, tb = false, da = false, db = false;
+            info(a, ba, ta, da);
+            info(b, bb, tb, db);
+            if (ba && ba == bb) return false;                    // parts of one body never meet
+            if (ta || tb) return ba != nullptr || bb != nullptr; // a trigger needs a body on one side
+            return da || db;                                     // solid pairs need something simulated
+        }
+        static void info(const btCollisionObject* o, BodySlot*& body, bool& trigger, bool& dynamic) {
+            if (o->getUserIndex() == kBodyObject) {
+                body = static_cast<BodySlot*>(o->getUserPointer());
+                dynamic = !body->kinematic;
+            } else {
+                auto* c = static_cast<ColliderSlot*>(o->getUserPointer());
+                body = c->owner;
+                trigger = c->isTrigger;
+            }
+        }
+    };
+
+    BulletAllocatorHook hook;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    Filter filter;
+    btEmptyShape noShape; // what a body points at while its shape is being rebuilt
+
+    std::vector<std::unique_ptr<BodySlot>> bodies;        // registration order
+    std::vector<std::unique_ptr<ColliderSlot>> colliders; // registration order
+    std::vector<BodyListener*> bodyListeners;
+    std::vector<StepListener*> stepListeners;
+    int listenerDepth = 0;
+    bool listenersDirty = false;
+
+    std::vector<BodySlot*> changed; // bodyChanged to deliver
+    bool delivering = false;
+    bool flushing = false;
+    bool structureChanged = false; // something registered, left or needs rebuilding
+
+    std::vector<TriggerPair> current, found, next, leaving;
+    std::vector<TriggerEvent> events; // pair indexes: current (Enter/Stay), leaving (Leave)
+    bool dispatching = false;
+
+    Vector3 gravity{0, -9.81f, 0};
+    std::uint32_t epoch = 1;
+    std::uint64_t nextSerial = 1;
+    std::uint64_t steps = 0;
+    bool anyStaticMoved = false;
+
+    Impl() {
+        world.setGravity(toBt(gravity));
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Sleeping objects keep their boxes; moved statics are refreshed by hand.
+        world.setForceUpdateAllAabbs(false);
+        gCalculateCombinedRestitutionCallback = combineRestitution;
+        bodies.reserve(64);
+        colliders.reserve(64);
+        current.reserve(32);
+        found.reserve(32);
+        next.reserve(32);
+        leaving.reserve(32);
+        events.reserve(64);
+        changed.reserve(16);
+    }
+    ~Impl() { clear(); }
+
+    // ---- listeners ----------------------------------------------------------------------------
+    template <class L, class F> void each(std::vector<L*>& list, F&& f) {
+        ++listenerDepth;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i]) f(*list[i]);
+        --listenerDepth;
+        if (listenerDepth == 0 && listenersDirty) {
+            listenersDirty = false;
+            std::erase(bodyListeners, nullptr);
+            std::erase(stepListeners, nullptr);
+        }
+    }
+    template <class L> void removeListener(std::vector<L*>& list, L* l) {
+        for (auto& p : list)
+            if (p == l) p = nullptr;
+        if (listenerDepth == 0)
+            std::erase(list, nullptr);
+        else
+            listenersDirty = true;
+    }
+
+    void deliverChanged() {
+        if (delivering) return;
+        delivering = true;
+        for (std::size_t i = 0; i < changed.size(); ++i) {
+            BodySlot* b = changed[i];
+            if (!b || !b->body) continue;
+            each(bodyListeners, [&](BodyListener& l) {
+                if (changed[i]) l.bodyChanged(*b->rb, *b->body);
+            });
+        }
+        changed.clear();
+        delivering = false;
+    }
+    void forgetChanged(BodySlot* b) {
+        for (auto& p : changed)
+            if (p == b) p = nullptr;
+    }
+
+    // ---- lookups ------------------------------------------------------------------------------
+    static ColliderSlot* colliderFor(const btCollisionObject* o, int child) {
+        if (!o) return nullptr;
+        if (o->getUserIndex() == kColliderObject) return static_cast<ColliderSlot*>(o->getUserPointer());
+        if (o->getUserIndex() != kBodyObject) return nullptr;
+        auto* b = static_cast<BodySlot*>(o->getUserPointer());
+        if (child >= 0 && static_cast<std::size_t>(child) < b->parts.size()) return b->parts[child];
+        return b->parts.size() == 1 ? b->parts[0] : nullptr;
+    }
+
+    BodySlot* findOwner(const Collider& c) const {
+        for (const SceneObject* o = &c.object(); o; o = o->parent())
+            for (const auto& comp : o->components())
+                if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->slot() && !rb->isBeingDestroyed())
+                    return rb->slot();
+        return nullptr;
+    }
+
+    // ---- placement of colliders -----------------------------------------------------------------
+    bool inCompound(const ColliderSlot& c) const { return c.owner && !c.isTrigger && c.hasShape; }
+
+    void removeBodyFromWorld(BodySlot& b) {
+        structureChanged = true;
+        if (b.inWorld && b.body) {
+            world.removeRigidBody(b.body.get());
+            b.inWorld = false;
+        }
+        b.dirty = true;
+    }
+
+    void removeObject(ColliderSlot& c) {
+        if (c.objectInWorld) {
+            world.removeCollisionObject(c.object.get());
+            c.objectInWorld = false;
+        }
+    }
+
+    // Takes a collider out of whatever it is part of (before its shape, owner or kind change).
+    void detach(ColliderSlot& c) {
+        if (c.childIndex >= 0 && c.owner) {
+            removeBodyFromWorld(*c.owner);
+            // The body may be using this very shape, which is about to change.
+            if (c.owner->body) c.owner->body->setCollisionShape(&noShape);
+        }
+        c.childIndex = -1;
+        removeObject(c);
+    }
+
+    void setOwner(ColliderSlot& c, BodySlot* owner) {
+        if (c.owner == owner) return;
+        detach(c);
+        if (c.owner && !c.isTrigger) removeBodyFromWorld(*c.owner);
+        c.owner = owner;
+        if (owner && !c.isTrigger) owner->dirty = true;
+    }
+
+    btTransform colliderWorldPose(const ColliderSlot& c) const {
+        const Transform& t = c.collider->transform();
+        return btTransform(toBt(t.rotation()), toBt(t.transformPoint(c.collider->center)));
+    }
+
+    // Puts a static collider or a trigger into the world as an object of its own.
+    void placeObject(ColliderSlot& c) {
+        if (!c.object) {
+            c.object = std::make_unique<btCollisionObject>();
+            c.object->setUserPointer(&c);
+            c.object->setUserIndex(kColliderObject);
+        }
+        btCollisionObject& o = *c.object;
+        o.setCollisionShape(c.shape.get());
+        int flags =
+            o.getCollisionFlags() & ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT |
+                                      btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (!c.owner)
+            flags |= btCollisionObject::CF_STATIC_OBJECT;
+        else
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        o.setCollisionFlags(flags);
+        o.setFriction(c.friction);
+        o.setRestitution(c.bounciness);
+        o.setWorldTransform(colliderWorldPose(c));
+        // Triggers stay awake so bodies resting inside them keep reporting; static solids sleep
+        // so resting bodies on them cost nothing.
+        if (c.isTrigger || c.owner)
+            o.forceActivationState(DISABLE_DEACTIVATION);
+        else
+            o.forceActivationState(ISLAND_SLEEPING);
+        const int group = c.isTrigger ? btBroadphaseProxy::SensorTrigger
+                          : c.owner   ? btBroadphaseProxy::KinematicFilter
+                                      : btBroadphaseProxy::StaticFilter;
+        world.addCollisionObject(&o, group, btBroadphaseProxy::AllFilter);
+        c.objectInWorld = true;
+    }
+
+    void place(ColliderSlot& c) {
+        if (!c.hasShape) return;
+        if (inCompound(c)) {
+            if (c.childIndex < 0) removeBodyFromWorld(*c.owner);
+        } else if (!c.objectInWorld) {
+            placeObject(c);
+        }
+    }
+
+    void logBadShape(ColliderSlot& c, const std::string& why, bool fatal) {
+        if (c.loggedBadShape && fatal) return;
+        c.loggedBadShape = fatal;
+        Log::warning(std::string(c.collider->typeInfo().name) + " on '" + pathOf(*c.collider) + "': " + why +
+                     (fatal ? "; it takes no part in physics until fixed" : ""));
+    }
+
+    void rebuildShape(ColliderSlot& c, const Vector3& scale) {
+        detach(c);
+        readShapeParams(*c.collider, scale, c.params);
+        std::string why;
+        std::unique_ptr<btConvexShape> shape;
+        c.hasShape = buildShape(c.params, shape, c.volume, why);
+        if (!why.empty()) logBadShape(c, why, !c.hasShape);
+        if (c.hasShape) {
+            shape->setUserPointer(&c);
+            c.loggedBadShape = false;
+        }
+        if (c.object) c.object->setCollisionShape(nullptr);
+        c.shape = std::move(shape);
+        if (c.owner && !c.isTrigger) c.owner->dirty = true;
+    }
+
+    // Checks a collider's fields, scale, owner and pose in its body, and puts it in place.
+    void syncCollider(ColliderSlot& c) {
+        Collider& col = *c.collider;
+        // Material and layer: rejected values are put back with a log line.
+        if (col.friction != c.friction) {
+            if (!std::isfinite(col.friction) || col.friction < 0) {
+                Log::warning(std::string(col.typeInfo().name) + " on '" + pathOf(col) +
+                             "': friction must be a finite number >= 0; keeping the previous value");
+                col.friction = c.friction;
+            } else {
+                c.friction = col.friction;
+                applyMaterial(c);
+            }
+        }
+        if (col.bounciness != c.bounciness) {
+            if (!std::isfinite(col.bounciness) || col.bounciness < 0 || col.bounciness > 1) {
+                Log::warning(std::string(col.typeInfo().name) + " on '" + pathOf(col) +
+                             "': bounciness must be in [0, 1]; keeping the previous value");
+                col.bounciness = c.bounciness;
+            } else {
+                c.bounciness = col.bounciness;
+                applyMaterial(c);
+            }
+        }
+        if (col.layer != c.layer) {
+            if (col.layer < 0 || col.layer > 31) {
+                Log::warning(std::string(col.typeInfo().name) + " on '" + pathOf(col) +
+                             "': layer must be 0-31; keeping the previous value");
+                col.layer = c.layer;
+            } else {
+                c.layer = col.layer;
+            }
+        }
+        const SceneObject* parent = col.object().parent();
+        if (!c.ownerResolved || c.epochSeen != epoch || c.parentSeen != parent) {
+            setOwner(c, findOwner(col));
+            c.ownerResolved = true;
+            c.epochSeen = epoch;
+            c.parentSeen = const_cast<SceneObject*>(parent);
+        }
+        if (col.isTrigger != c.isTrigger) {
+            detach(c);
+            if (c.owner) c.owner->dirty = true;
+            c.isTrigger = col.isTrigger;
+        }
+        const Vector3 scale = col.transform().lossyScale();
+        if (shapeParamsChanged(col, scale, c.params)) rebuildShape(c, scale);
+        place(c);
+        // A part on a child object that code moved relative to its body.
+        if (c.childIndex >= 0 && c.owner && c.owner->inWorld && &col.object() != &c.owner->rb->object()) {
+            const btTransform pose = partPose(c, *c.owner);
+            if (pose.getOrigin() != c.childPose.getOrigin() || pose.getBasis() != c.childPose.getBasis()) {
+                c.childPose = pose;
+                BodySlot& b = *c.owner;
+                if (b.direct) {
+                    removeBodyFromWorld(b);
+                } else {
+                    btTransform shifted = pose;
+                    shifted.setOrigin(pose.getOrigin() - toBt(b.com));
+                    static_cast<btCompoundShape*>(b.shape.get())->updateChildTransform(c.childIndex, shifted, true);
+                    b.body->activate(true);
+                }
+            }
+        }
+    }
+
+    // A part's pose in its body object's frame (metres, unscaled axes), from the local
+    // transforms between them: exact and steady however the body moves.
+    static btTransform partPose(const ColliderSlot& c, const BodySlot& b) {
+        const SceneObject& top = b.rb->object();
+        Vector3 p = c.collider->center;
+        Quaternion q = Quaternion::identity();
+        for (const SceneObject* o = &c.collider->object(); o && o != &top; o = o->parent()) {
+            const Transform& t = o->transform();
+            p = t.localPosition() + t.localRotation() * Vector3::scale(t.localScale(), p);
+            q = t.localRotation() * q;
+        }
+        p = Vector3::scale(top.transform().lossyScale(), p);
+        return btTransform(toBt(q.normalized()), toBt(p));
+    }
+
+    void applyMaterial(ColliderSlot& c) {
+        if (c.object) {
+            c.object->setFriction(c.friction);
+            c.object->setRestitution(c.bounciness);
+        }
+        if (c.owner && !c.isTrigger) applyBodyMaterial(*c.owner);
+    }
+
+    // A body has one material: its first solid collider's.
+    void applyBodyMaterial(BodySlot& b) {
+        if (!b.body) return;
+        for (ColliderSlot* p : b.parts) {
+            b.body->setFriction(p->friction);
+            b.body->setRestitution(p->bounciness);
+            return;
+        }
+        b.body->setFriction(0.6f);
+        b.body->setRestitution(0);
+    }
+
+    // ---- bodies -------------------------------------------------------------------------------
+    void validateBodyFields(BodySlot& b) {
+        RigidBody& rb = *b.rb;
+        auto warn = [&](const std::string& m) { Log::warning("RigidBody on '" + pathOf(rb) + "': " + m); };
+        if (rb.mass != b.mass && !(std::isfinite(rb.mass) && rb.mass > 0)) {
+            warn("mass must be > 0 (got " + num(rb.mass) + "); keeping " + num(b.mass));
+            rb.mass = b.mass;
+        }
+        if (rb.drag != b.drag && !(std::isfinite(rb.drag) && rb.drag >= 0)) {
+            warn("drag must be >= 0; keeping the previous value");
+            rb.drag = b.drag;
+        }
+        if (rb.angularDrag != b.angularDrag && !(std::isfinite(rb.angularDrag) && rb.angularDrag >= 0)) {
+            warn("angularDrag must be >= 0; keeping the previous value");
+            rb.angularDrag = b.angularDrag;
+        }
+        if (rb.maxAngularVelocity != b.maxAngularVelocity &&
+            !(std::isfinite(rb.maxAngularVelocity) && rb.maxAngularVelocity > 0)) {
+            warn("maxAngularVelocity must be > 0; keeping the previous value");
+            rb.maxAngularVelocity = b.maxAngularVelocity;
+        }
+        if (rb.centerOfMass != b.com && !rb.centerOfMass.isFinite()) {
+            warn("centerOfMass is not finite; keeping the previous value");
+            rb.centerOfMass = b.com;
+        }
+        if (rb.velocity != b.lastVelocity && !rb.velocity.isFinite()) {
+            warn("velocity is not finite; keeping the previous value");
+            rb.velocity = b.lastVelocity;
+        }
+        if (rb.angularVelocity != b.lastAngularVelocity && !rb.angularVelocity.isFinite()) {
+            warn("angularVelocity is not finite; keeping the previous value");
+            rb.angularVelocity = b.lastAngularVelocity;
+        }
+    }
+
+    // Diagonal inertia of the parts about the centre of mass, per kilogram of body mass.
+    btVector3 inertiaPerKg(const BodySlot& b, float totalVolume) const {
+        btVector3 sum(0, 0, 0);
+        for (const ColliderSlot* p : b.parts) {
+            const float share = totalVolume > 0 ? p->volume / totalVolume : 1.0f / b.parts.size();
+            btVector3 local;
+            p->shape->calculateLocalInertia(share, local);
+            const btMatrix3x3& r = p->childPose.getBasis();
+            const btVector3 d = p->childPose.getOrigin() - toBt(b.com);
+            for (int i = 0; i < 3; ++i) {
+                float v = 0;
+                for (int k = 0; k < 3; ++k)
+                    v += r[i][k] * r[i][k] * local[k];
+                v += share * (d.length2() - d[i] * d[i]);
+                sum[i] += v;
+            }
+        }
+        if (b.parts.empty()) sum = btVector3(0.1f, 0.1f, 0.1f); // a 1 kg ball of 0.5 m
+        const float floor = 1e-4f;
+        for (int i = 0; i < 3; ++i)
+            sum[i] = std::max(sum[i], floor);
+        return sum;
+    }
+
+    void applyMassProps(BodySlot& b) {
+        btRigidBody& body = *b.body;
+        if (b.kinematic) {
+            body.setMassProps(0, btVector3(0, 0, 0));
+            body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            // Awake while it moves (see syncBody); a still one may sleep, so what rests on it can.
+            body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        } else {
+            body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setMassProps(b.mass, b.inertia * b.mass);
+            body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
+        }
+        body.updateInertiaTensor();
+        body.setGravity(b.useGravity && !b.kinematic ? toBt(gravity) : btVector3(0, 0, 0));
+    }
+
+    void applyConstraints(BodySlot& b) {
+        const int c = b.constraints;
+        b.body->setLinearFactor(freezeFactor(c, FreezePositionX, FreezePositionY, FreezePositionZ));
+        b.body->setAngularFactor(freezeFactor(c, FreezeRotationX, FreezeRotationY, FreezeRotationZ));
+    }
+
+    btTransform bodyPoseFromObject(const BodySlot& b) const {
+        const Transform& t = b.rb->transform();
+        const Quaternion q = t.rotation();
+        return btTransform(toBt(q), toBt(t.position() + q * b.com));
+    }
+
+    void addBodyToWorld(BodySlot& b) {
+        const int group = b.kinematic ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::DefaultFilter;
+        // A body without colliders collides with nothing.
+        const int mask = b.parts.empty() ? 0 : btBroadphaseProxy::AllFilter;
+        world.addRigidBody(b.body.get(), group, mask);
+        b.inWorld = true;
+    }
+
+    // (Re)builds a body's compound, centre of mass and mass properties; keeps the btRigidBody.
+    void rebuildBody(BodySlot& b) {
+        RigidBody& rb = *b.rb;
+        if (b.inWorld) {
+            world.removeRigidBody(b.body.get());
+            b.inWorld = false;
+        }
+        validateBodyFields(b);
+        b.mass = rb.mass;
+        b.kinematic = rb.isKinematic;
+        b.useGravity = rb.useGravity;
+
+        b.parts.clear();
+        for (auto& c : colliders)
+            if (c->owner == &b && !c->isTrigger && c->hasShape) b.parts.push_back(c.get());
+
+        const Transform& t = rb.transform();
+        float totalVolume = 0;
+        Vector3 weighted{};
+        for (ColliderSlot* p : b.parts) {
+            p->childPose = partPose(*p, b);
+            totalVolume += p->volume;
+            weighted += fromBt(p->childPose.getOrigin()) * p->volume;
+        }
+        if (rb.centerOfMass != b.com) b.comExplicit = true;
+        if (!b.comExplicit) {
+            Vector3 auto_{};
+            if (totalVolume > 0)
+                auto_ = weighted / totalVolume;
+            else if (!b.parts.empty())
+                auto_ = fromBt(b.parts[0]->childPose.getOrigin());
+            rb.centerOfMass = auto_;
+        }
+        b.com = rb.centerOfMass;
+
+        std::unique_ptr<btCollisionShape> shape;
+        btCollisionShape* use = nullptr;
+        const btVector3 shift = toBt(b.com);
+        b.direct = false;
+        if (b.parts.empty()) {
+            shape = std::make_unique<btEmptyShape>();
+        } else if (b.parts.size() == 1 && (b.parts[0]->childPose.getOrigin() - shift).length2() < 1e-12f &&
+                   std::fabs(b.parts[0]->childPose.getRotation().w()) >= 1 - 1e-6f) {
+            // One collider centred on the centre of mass: its shape is the body's. A one-child
+            // compound would do the same, but resting capsules and cylinders creep in one.
+            use = b.parts[0]->shape.get();
+            b.parts[0]->childIndex = 0;
+            b.direct = true;
+        } else {
+            // No child tree: small compounds iterate faster, and tree queries allocate.
+            auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.parts.size()));
+            for (std::size_t i = 0; i < b.parts.size(); ++i) {
+                ColliderSlot* p = b.parts[i];
+                btTransform child = p->childPose;
+                child.setOrigin(child.getOrigin() - shift);
+                compound->addChildShape(child, p->shape.get());
+                p->childIndex = static_cast<int>(i);
+            }
+            shape = std::move(compound);
+        }
+        if (!use) use = shape.get();
+        for (auto& c : colliders)
+            if (c->owner == &b && (c->isTrigger || !c->hasShape)) c->childIndex = -1;
+        b.inertia = inertiaPerKg(b, totalVolume);
+
+        const btTransform pose = bodyPoseFromObject(b);
+        const bool fresh = !b.body;
+        if (fresh) {
+            btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, use, b.inertia * b.mass);
+            info.m_linearDamping = 0;
+            info.m_angularDamping = 0;
+            info.m_linearSleepingThreshold = kSleepLinear;
+            info.m_angularSleepingThreshold = kSleepAngular;
+            info.m_startWorldTransform = pose;
+            b.body = std::make_unique<btRigidBody>(info);
+            b.body->setUserPointer(&b);
+            b.body->setUserIndex(kBodyObject);
+            b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        } else {
+            b.body->setCollisionShape(use);
+        }
+        b.shape = std::move(shape);
+        b.body->setWorldTransform(pose);
+        b.body->setInterpolationWorldTransform(pose);
+        if (!b.poseKnown) {
+            b.lastGood = pose;
+            b.prevPosition = b.curPosition = t.position();
+            b.prevRotation = b.curRotation = t.rotation();
+            b.lastLocalPosition = t.localPosition();
+            b.lastLocalRotation = t.localRotation();
+            b.poseKnown = true;
+        }
+        applyMassProps(b);
+        b.constraints = rb.constraints;
+        applyConstraints(b);
+        applyBodyMaterial(b);
+        if (fresh && !b.kinematic) {
+            b.body->setLinearVelocity(toBt(rb.velocity) * b.body->getLinearFactor());
+            b.body->setAngularVelocity(toBt(rb.angularVelocity) * b.body->getAngularFactor());
+        }
+        b.lastVelocity = rb.velocity;
+        b.lastAngularVelocity = rb.angularVelocity;
+        b.drag = rb.drag;
+        b.angularDrag = rb.angularDrag;
+        b.maxAngularVelocity = rb.maxAngularVelocity;
+        addBodyToWorld(b);
+        b.dirty = false;
+        changed.push_back(&b);
+    }
+
+    // Builds whatever registration and field changes left pending.
+    // Builds whatever registration and field changes left pending. Steps check every field;
+    // queries (wheels cast several rays a step) only catch up on added and removed parts.
+    void flush(bool full = false) {
+        if (flushing || (!full && !structureChanged)) return;
+        flushing = true;
+        structureChanged = false;
+        for (std::size_t i = 0; i < colliders.size(); ++i)
+            syncCollider(*colliders[i]);
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            if (bodies[i]->dirty) rebuildBody(*bodies[i]);
+        flushing = false;
+        deliverChanged();
+    }
+
+    // Field changes, teleports and requests of one body, before the solver runs.
+    void syncBody(BodySlot& b, float dt) {
+        RigidBody& rb = *b.rb;
+        btRigidBody& body = *b.body;
+        validateBodyFields(b);
+        if (rb.centerOfMass != b.com) {
+            b.comExplicit = true;
+            rebuildBody(b);
+        }
+        if (rb.isKinematic != b.kinematic) {
+            world.removeRigidBody(&body);
+            b.inWorld = false;
+            b.kinematic = rb.isKinematic;
+            applyMassProps(b);
+            // Either way it starts where the transform is, at rest: a kinematic body placed
+            // somewhere else in the same frame (a hook stowed on its rest point) jumps there
+            // instead of sweeping through everything on the way.
+            rb.velocity = rb.angularVelocity = Vector3{};
+            const btTransform pose = bodyPoseFromObject(b);
+            body.setWorldTransform(pose);
+            body.setInterpolationWorldTransform(pose);
+            b.lastVelocity = rb.velocity;
+            b.lastAngularVelocity = rb.angularVelocity;
+            addBodyToWorld(b);
+            changed.push_back(&b);
+        }
+        if (rb.mass != b.mass) {
+            b.mass = rb.mass;
+            if (!b.kinematic) {
+                body.setMassProps(b.mass, b.inertia * b.mass);
+                body.updateInertiaTensor();
+                body.setGravity(b.useGravity ? toBt(gravity) : btVector3(0, 0, 0));
+                body.activate(true);
+            }
+        }
+        if (rb.useGravity != b.useGravity) {
+            b.useGravity = rb.useGravity;
+            body.setGravity(b.useGravity && !b.kinematic ? toBt(gravity) : btVector3(0, 0, 0));
+            body.activate(true);
+        }
+        if (rb.constraints != b.constraints) {
+            b.constraints = rb.constraints;
+            applyConstraints(b);
+            body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+            body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
+        }
+        b.drag = rb.drag;
+        b.angularDrag = rb.angularDrag;
+        b.maxAngularVelocity = rb.maxAngularVelocity;
+
+        Transform& t = rb.transform();
+        if (b.movePositionPending) t.setPosition(b.movePositionTarget);
+        if (b.moveRotationPending) t.setRotation(b.moveRotationTarget);
+        const bool moved = b.movePositionPending || b.moveRotationPending;
+        b.movePositionPending = b.moveRotationPending = false;
+
+        if (b.kinematic) {
+            // Follows the transform; the solver derives its velocity from the move.
+            const btTransform pose = bodyPoseFromObject(b);
+            const btTransform& now = body.getWorldTransform();
+            if (pose.getOrigin() != now.getOrigin() || pose.getBasis() != now.getBasis()) {
+                body.setWorldTransform(pose);
+                body.activate(true);
+            }
+        } else {
+            if (moved || t.localPosition() != b.lastLocalPosition || t.localRotation() != b.lastLocalRotation) {
+                const btTransform pose = bodyPoseFromObject(b);
+                body.setWorldTransform(pose);
+                body.setInterpolationWorldTransform(pose);
+                body.activate(true);
+                b.lastLocalPosition = t.localPosition();
+                b.lastLocalRotation = t.localRotation();
+                b.lastGood = pose;
+            }
+            if (rb.velocity != b.lastVelocity) {
+                body.setLinearVelocity(toBt(rb.velocity) * body.getLinearFactor());
+                body.activate(true);
+            }
+            if (rb.angularVelocity != b.lastAngularVelocity) {
+                body.setAngularVelocity(toBt(rb.angularVelocity) * body.getAngularFactor());
+                body.activate(true);
+            }
+            applyPending(b);
+            if (b.wantSleep) {
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+                body.setActivationState(ISLAND_SLEEPING);
+            } else if (b.wantWake) {
+                body.activate(true);
+            }
+            if (body.isActive()) {
+                // Damping as 1 / (1 + c·dt): stable for any drag, unlike Bullet's [0, 1] factor.
+                body.setLinearVelocity(body.getLinearVelocity() * (1 / (1 + b.drag * dt)));
+                btVector3 w = body.getAngularVelocity() * (1 / (1 + b.angularDrag * dt));
+                const float speed = w.length();
+                if (speed > b.maxAngularVelocity) w *= b.maxAngularVelocity / speed;
+                body.setAngularVelocity(w);
+            }
+        }
+        b.wantSleep = b.wantWake = false;
+        b.pendingForce = b.pendingTorque = b.pendingImpulse = b.pendingTorqueImpulse = btVector3(0, 0, 0);
+        b.pendingDv = b.pendingDw = btVector3(0, 0, 0);
+    }
+
+    void applyPending(BodySlot& b) {
+        btRigidBody& body = *b.body;
+        const btVector3 zero(0, 0, 0);
+        if (b.pendingForce == zero && b.pendingTorque == zero && b.pendingImpulse == zero &&
+            b.pendingTorqueImpulse == zero && b.pendingDv == zero && b.pendingDw == zero)
+            return;
+        body.activate(true);
+        body.applyCentralForce(b.pendingForce);
+        body.applyTorque(b.pendingTorque);
+        body.applyCentralImpulse(b.pendingImpulse + b.pendingDv * b.mass);
+        body.applyTorqueImpulse(b.pendingTorqueImpulse);
+        body.setAngularVelocity(body.getAngularVelocity() + b.pendingDw * body.getAngularFactor());
+    }
+
+    // After the solver: NaN guard, pose and velocity write-back, interpolation, sleep state.
+    void writeBack(BodySlot& b) {
+        RigidBody& rb = *b.rb;
+        btRigidBody& body = *b.body;
+        if (b.kinematic) {
+            b.prevPosition = b.curPosition;
+            b.prevRotation = b.curRotation;
+            b.curPosition = rb.transform().position();
+            b.curRotation = rb.transform().rotation();
+            const bool still = body.getActivationState() == ISLAND_SLEEPING;
+            rb.velocity = still ? Vector3{} : fromBt(body.getLinearVelocity());
+            rb.angularVelocity = still ? Vector3{} : fromBt(body.getAngularVelocity());
+            b.lastVelocity = rb.velocity;
+            b.lastAngularVelocity = rb.angularVelocity;
+            PhysicsWorldAccess::sleeping(rb) = still;
+            return;
+        }
+        const bool asleep = body.getActivationState() == ISLAND_SLEEPING;
+        PhysicsWorldAccess::sleeping(rb) = asleep;
+        b.prevPosition = b.curPosition;
+        b.prevRotation = b.curRotation;
+        if (asleep) return;
+        btTransform pose = body.getWorldTransform();
+        // Bullet drops a body whose bounds overflow from the simulation for good: catch that too.
+        if (!finiteTransform(pose) || !saneVec(body.getLinearVelocity()) || !saneVec(body.getAngularVelocity()) ||
+            body.getActivationState() == DISABLE_SIMULATION) {
+            if (!b.loggedNonFinite)
+                Log::warning("RigidBody on '" + pathOf(rb) +
+                             "': pose or velocity left the finite range; reset to its last good pose, at rest");
+            b.loggedNonFinite = true;
+            pose = b.lastGood;
+            body.setWorldTransform(pose);
+            body.setInterpolationWorldTransform(pose);
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.clearForces();
+            body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
+            world.updateSingleAabb(&body);
+        } else {
+            b.lastGood = pose;
+        }
+        const Quaternion q = fromBt(pose.getRotation());
+        const Vector3 p = fromBt(pose.getOrigin()) - q * b.com;
+        Transform& t = rb.transform();
+        t.setPosition(p);
+        t.setRotation(q);
+        b.lastLocalPosition = t.localPosition();
+        b.lastLocalRotation = t.localRotation();
+        b.curPosition = p;
+        b.curRotation = q;
+        rb.velocity = fromBt(body.getLinearVelocity());
+        rb.angularVelocity = fromBt(body.getAngularVelocity());
+        b.lastVelocity = rb.velocity;
+        b.lastAngularVelocity = rb.angularVelocity;
+    }
+
+    // Static colliders and triggers follow their objects.
+    void syncObjectPose(ColliderSlot& c) {
+        if (!c.objectInWorld) return;
+        const btTransform pose = colliderWorldPose(c);
+        btCollisionObject& o = *c.object;
+        if (pose.getOrigin() == o.getWorldTransform().getOrigin() &&
+            pose.getBasis() == o.getWorldTransform().getBasis())
+            return;
+        o.setWorldTransform(pose);
+        if (!c.owner && !c.isTrigger) {
+            world.updateSingleAabb(&o);
+            c.movedThisStep = true;
+            anyStaticMoved = true;
+        }
+    }
+
+    // Bodies resting on a static collider that code just moved must notice it.
+    void wakeAroundMovedStatics() {
+        if (!anyStaticMoved) return;
+        anyStaticMoved = false;
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* o[2] = {m->getBody0(), m->getBody1()};
+            for (int k = 0; k < 2; ++k) {
+                if (o[k]->getUserIndex() != kColliderObject) continue;
+                if (!static_cast<ColliderSlot*>(o[k]->getUserPointer())->movedThisStep) continue;
+                if (o[1 - k]->getUserIndex() == kBodyObject) const_cast<btCollisionObject*>(o[1 - k])->activate(true);
+            }
+        }
+        for (auto& c : colliders)
+            c->movedThisStep = false;
+    }
+
+    // ---- triggers -------------------------------------------------------------------------------
+    void gatherOverlaps() {
+        found.clear();
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* o0 = m->getBody0();
+            const btCollisionObject* o1 = m->getBody1();
+            const bool t0 =
+                o0->getUserIndex() == kColliderObject && static_cast<ColliderSlot*>(o0->getUserPointer())->isTrigger;
+            const bool t1 =
+                o1->getUserIndex() == kColliderObject && static_cast<ColliderSlot*>(o1->getUserPointer())->isTrigger;
+            if (!t0 && !t1) continue;
+            for (int j = 0; j < m->getNumContacts(); ++j) {
+                const btManifoldPoint& pt = m->getContactPoint(j);
+                if (pt.getDistance() > 0) continue;
+                ColliderSlot* a = colliderFor(o0, pt.m_index0);
+                ColliderSlot* b = colliderFor(o1, pt.m_index1);
+                if (!a || !b || a == b) continue;
+                if (a->serial > b->serial) std::swap(a, b);
+                found.push_back({a, b, a->serial, b->serial, false, false});
+            }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end(),
+                                [](const TriggerPair& x, const TriggerPair& y) { return x.sameKey(y); }),
+                    found.end());
+    }
+
+    void diffTriggers() {
+        next.clear();
+        leaving.clear();
+        events.clear();
+        std::size_t i = 0, j = 0;
+        while (i < current.size() || j < found.size()) {
+            if (i < current.size() && current[i].dead) {
+                ++i;
+                continue;
+            }
+            if (j >= found.size() || (i < current.size() && current[i] < found[j])) {
+                leaving.push_back(current[i++]);
+                events.push_back({leaving.size() - 1, TriggerPhase::Leave});
+            } else if (i >= current.size() || found[j] < current[i]) {
+                next.push_back(found[j++]);
+                events.push_back({next.size() - 1, TriggerPhase::Enter});
+            } else {
+                TriggerPair p = found[j++];
+                p.announced = current[i++].announced;
+                next.push_back(p);
+                events.push_back({next.size() - 1, p.announced ? TriggerPhase::Stay : TriggerPhase::Enter});
+            }
+        }
+        current.swap(next);
+    }
+
+    static void sendOne(SceneObject& target, TriggerPhase phase, Collider& other) {
+        // An object going inactive hears nothing more, whatever order its components go down in.
+        if (!target.activeInHierarchy()) return;
+        if (Scene* s = target.scene()) s->sendTrigger(target, phase, other);
+    }
+
+    // Who hears of a pair, taken before sending: handlers may free either side's slot.
+    struct Targets {
+        Collider* ca;
+        Collider* cb;
+        SceneObject* ba; // a's body object when a is a compound part of a child object
+        SceneObject* bb;
+    };
+    static Targets targetsOf(const TriggerPair& p) {
+        Targets t{p.a->collider, p.b->collider, nullptr, nullptr};
+        if (p.a->owner && &p.a->owner->rb->object() != &t.ca->object()) t.ba = &p.a->owner->rb->object();
+        if (p.b->owner && &p.b->owner->rb->object() != &t.cb->object()) t.bb = &p.b->owner->rb->object();
+        return t;
+    }
+    // Both sides hear of the other; stops early when `dead` turns true (the pair ended and
+    // its leave was sent by the removal). `skip` is an object being torn down.
+    static void sendAll(const Targets& t, TriggerPhase phase, const bool* dead, const SceneObject* skip = nullptr) {
+        auto send = [&](SceneObject& o, Collider& other) {
+            if (&o != skip) sendOne(o, phase, other);
+        };
+        send(t.ca->object(), *t.cb);
+        if (dead && *dead) return;
+        if (t.ba) send(*t.ba, *t.cb);
+        if (dead && *dead) return;
+        send(t.cb->object(), *t.ca);
+        if (dead && *dead) return;
+        if (t.bb) send(*t.bb, *t.ca);
+    }
+
+    void dispatchTriggers() {
+        dispatching = true;
+        for (std::size_t e = 0; e < events.size(); ++e) {
+            const TriggerEvent ev = events[e];
+            if (ev.phase == TriggerPhase::Leave) {
+                TriggerPair& p = leaving[ev.pair];
+                if (p.dead) continue;
+                p.dead = true; // a removal during the handlers must not send it again
+                sendAll(targetsOf(p), TriggerPhase::Leave, nullptr);
+            } else {
+                TriggerPair& p = current[ev.pair];
+                if (p.dead) continue;
+                if (ev.phase == TriggerPhase::Enter) p.announced = true;
+                sendAll(targetsOf(p), ev.phase, &p.dead);
+            }
+        }
+        dispatching = false;
+    }
+
+    // A collider leaves the world: every overlap it had ends now, with a leave to both sides
+    // (but not to its own object when that object is being destroyed).
+    void endPairsOf(ColliderSlot& c) {
+        const SceneObject& own = c.collider->object();
+        const SceneObject* skip = c.collider->isBeingDestroyed() && own.destroyPending() ? &own : nullptr;
+        for (auto* list : {&current, &leaving}) {
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                TriggerPair& p = (*list)[i];
+                if (p.dead || (p.a != &c && p.b != &c)) continue;
+                p.dead = true;
+                // A pending enter that never went out needs no leave.
+                if (list == &leaving || p.announced) sendAll(targetsOf(p), TriggerPhase::Leave, nullptr, skip);
+            }
+        }
+    }
+
+    // ---- registration ---------------------------------------------------------------------------
+    void addBody(RigidBody& rb) {
+        structureChanged = true;
+        auto slot = std::make_unique<BodySlot>();
+        slot->rb = &rb;
+        slot->serial = nextSerial++;
+        slot->mass = (std::isfinite(rb.mass) && rb.mass > 0) ? rb.mass : 1.0f;
+        if (slot->mass != rb.mass) {
+            Log::warning("RigidBody on '" + pathOf(rb) + "': mass must be > 0 (got " + num(rb.mass) + "); using 1");
+            rb.mass = slot->mass;
+        }
+        if (!(std::isfinite(rb.drag) && rb.drag >= 0)) rb.drag = 0;
+        if (!(std::isfinite(rb.angularDrag) && rb.angularDrag >= 0)) rb.angularDrag = 0.05f;
+        if (!(std::isfinite(rb.maxAngularVelocity) && rb.maxAngularVelocity > 0)) rb.maxAngularVelocity = 50;
+        if (!rb.velocity.isFinite()) rb.velocity = {};
+        if (!rb.angularVelocity.isFinite()) rb.angularVelocity = {};
+        if (!rb.centerOfMass.isFinite()) rb.centerOfMass = {};
+        // A centre given before the body starts is the level's choice; zero means "compute".
+        slot->comExplicit = rb.centerOfMass != Vector3{};
+        slot->com = rb.centerOfMass;
+        slot->lastVelocity = rb.velocity;
+        slot->lastAngularVelocity = rb.angularVelocity;
+        PhysicsWorldAccess::slot(rb) = slot.get();
+        bodies.push_back(std::move(slot));
+        ++epoch;
+    }
+
+    void removeBody(RigidBody& rb) {
+        structureChanged = true;
+        BodySlot* b = rb.slot();
+        if (!b) return;
+        forgetChanged(b);
+        if (b->body) each(bodyListeners, [&](BodyListener& l) { l.bodyRemoving(rb, *b->body); });
+        if (b->inWorld) world.removeRigidBody(b->body.get());
+        b->inWorld = false;
+        for (auto& c : colliders)
+            if (c->owner == b) {
+                removeObject(*c);
+                c->childIndex = -1;
+                c->owner = nullptr;
+                c->ownerResolved = false;
+            }
+        PhysicsWorldAccess::slot(rb) = nullptr;
+        PhysicsWorldAccess::sleeping(rb) = false;
+        for (auto it = bodies.begin(); it != bodies.end(); ++it)
+            if (it->get() == b) {
+                bodies.erase(it);
+                break;
+            }
+        ++epoch;
+    }
+
+    void addCollider(Collider& col) {
+        structureChanged = true;
+        auto slot = std::make_unique<ColliderSlot>();
+        ColliderSlot& c = *slot;
+        c.collider = &col;
+        c.serial = nextSerial++;
+        c.isTrigger = col.isTrigger;
+        c.friction = (std::isfinite(col.friction) && col.friction >= 0) ? col.friction : 0.6f;
+        c.bounciness = (std::isfinite(col.bounciness) && col.bounciness >= 0 && col.bounciness <= 1)
+                           ? col.bounciness
+                           : std::clamp(std::isfinite(col.bounciness) ? col.bounciness : 0.0f, 0.0f, 1.0f);
+        c.layer = std::clamp(col.layer, 0, 31);
+        if (c.friction != col.friction || c.bounciness != col.bounciness || c.layer != col.layer)
+            Log::warning(std::string(col.typeInfo().name) + " on '" + pathOf(col) +
+                         "': friction, bounciness or layer out of range; using " + num(c.friction) + ", " +
+                         num(c.bounciness) + ", " + std::to_string(c.layer));
+        col.friction = c.friction;
+        col.bounciness = c.bounciness;
+        col.layer = c.layer;
+        rebuildShape(c, col.transform().lossyScale());
+        PhysicsWorldAccess::slot(col) = &c;
+        colliders.push_back(std::move(slot));
+    }
+
+    void removeCollider(Collider& col) {
+        structureChanged = true;
+        ColliderSlot* c = col.slot();
+        if (!c) return;
+        endPairsOf(*c);
+        // The handlers above may have removed it already.
+        c = col.slot();
+        if (!c) return;
+        detach(*c);
+        if (c->owner && !c->isTrigger) removeBodyFromWorld(*c->owner);
+        if (c->owner) {
+            auto& parts = c->owner->parts;
+            std::erase(parts, c);
+        }
+        PhysicsWorldAccess::slot(col) = nullptr;
+        for (auto it = colliders.begin(); it != colliders.end(); ++it)
+            if (it->get() == c) {
+                colliders.erase(it);
+                break;
+            }
+    }
+
+    // Everything goes: joints first (listeners), then objects, then bodies.
+    void clear() {
+        each(bodyListeners, [](BodyListener& l) { l.worldClearing(); });
+        for (int i = world.getNumConstraints() - 1; i >= 0; --i)
+            world.removeConstraint(world.getConstraint(i));
+        current.clear();
+        found.clear();
+        next.clear();
+        leaving.clear();
+        events.clear();
+        changed.clear();
+        for (auto& c : colliders) {
+            removeObject(*c);
+            PhysicsWorldAccess::slot(*c->collider) = nullptr;
+        }
+        for (auto& b : bodies) {
+            if (b->inWorld) world.removeRigidBody(b->body.get());
+            b->inWorld = false;
+            PhysicsWorldAccess::slot(*b->rb) = nullptr;
+            PhysicsWorldAccess::sleeping(*b->rb) = false;
+        }
+        // Bodies hold the compounds that point at collider shapes: bodies go first.
+        bodies.clear();
+        colliders.clear();
+    }
+
+    // ---- the step ---------------------------------------------------------------------------------
+    void step(float dt) {
+        flush(true);
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            BodySlot& b = *bodies[i];
+            if (b.body && b.inWorld) syncBody(b, dt);
+        }
+        for (std::size_t i = 0; i < colliders.size(); ++i)
+            syncObjectPose(*colliders[i]);
+        wakeAroundMovedStatics();
+        deliverChanged();
+        each(stepListeners, [&](StepListener& l) { l.beforeSolve(dt); });
+        world.stepSimulation(dt, 0, dt);
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            BodySlot& b = *bodies[i];
+            if (b.body && b.inWorld) writeBack(b);
+        }
+        each(stepListeners, [&](StepListener& l) { l.afterSolve(dt); });
+        ++steps;
+        gatherOverlaps();
+        diffTriggers();
+        dispatchTriggers();
+    }
+};
+
+// ---- registration entry points ------------------------------------------------------------------
+
+namespace physics_detail {
+
+void registerBody(RigidBody& rb) {
+    if (rb.slot()) return;
+    if (PhysicsWorld* w = PhysicsWorld::ensure()) {
+        w->impl().addBody(rb);
+        rb.slot()->world = w;
+    }
+}
+// Removal goes to the world the slot lives in, even when another engine is current now.
+void unregisterBody(RigidBody& rb) {
+    if (BodySlot* b = rb.slot()) b->world->impl().removeBody(rb);
+}
+void registerCollider(Collider& c) {
+    if (c.slot()) return;
+    if (PhysicsWorld* w = PhysicsWorld::ensure()) {
+        w->impl().addCollider(c);
+        c.slot()->world = w;
+    }
+}
+void unregisterCollider(Collider& c) {
+    if (ColliderSlot* s = c.slot()) s->world->impl().removeCollider(c);
+}
+
+} // namespace physics_detail
+
+// ---- PhysicsWorld -------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld* PhysicsWorld::current() {
+    Engine* e = Engine::current();
+    return e ? dynamic_cast<PhysicsWorld*>(e->physics()) : nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::ensure() {
+    Engine* e = Engine::current();
+    if (!e) return nullptr;
+    if (auto* w = dynamic_cast<PhysicsWorld*>(e->physics())) return w;
+    auto w = std::make_unique<PhysicsWorld>();
+    PhysicsWorld* raw = w.get();
+    e->setPhysics(std::move(w));
+    return raw;
+}
+
+void PhysicsWorld::step(Scene&, float dt) {
+    impl_->step(dt);
+}
+void PhysicsWorld::sceneUnloading(Scene&) {
+    impl_->clear();
+}
+
+Vector3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
+
+void PhysicsWorld::setGravity(const Vector3& g) {
+    if (!g.isFinite()) {
+        Log::warning("PhysicsWorld: non-finite gravity ignored");
+        return;
+    }
+    impl_->gravity = g;
+    impl_->world.setGravity(toBt(g));
+    for (auto& b : impl_->bodies)
+        if (b->body && !b->kinematic) {
+            b->body->setGravity(b->useGravity ? toBt(g) : btVector3(0, 0, 0));
+            b->body->activate(true);
+        }
+}
+
+std::uint64_t PhysicsWorld::stepCount() const {
+    return impl_->steps;
+}
+
+// ---- queries ------------------------------------------------------------------------------------------
+
+namespace {
+
+bool layerOk(const ColliderSlot& c, std::uint32_t mask) {
+    return (mask >> c.layer) & 1u;
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    std::uint32_t mask = kAllLayers;
+    bool hitTriggers = false;
+    const BodySlot* ignore = nullptr;
+    std::vector<RaycastHit>* all = nullptr;
+    btVector3 from, to;
+    float length = 0;
+    // Closest hit so far.
+    ColliderSlot* best = nullptr;
+    btVector3 bestNormal{0, 1, 0};
+    const btCollisionObject* bestObject = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kBodyObject) return static_cast<const BodySlot*>(o->getUserPointer()) != ignore;
+        if (o->getUserIndex() != kColliderObject) return false;
+        const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
+        if (c->isTrigger && !hitTriggers) return false;
+        if (ignore && c->owner == ignore) return false;
+        return layerOk(*c, mask);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderSlot* c = PhysicsWorld::Impl::colliderFor(r.m_collisionObject, child);
+        if (!c || !layerOk(*c, mask)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.length2() > 0) n.normalize();
+        if (all) {
+            RaycastHit h;
+            h.point = fromBt(from.lerp(to, r.m_hitFraction));
+            h.normal = fromBt(n);
+            h.distance = r.m_hitFraction * length;
+            h.collider = c->collider;
+            h.rigidBody = c->owner ? c->owner->rb : nullptr;
+            // One hit per collider: the nearest.
+            for (RaycastHit& e : *all)
+                if (e.collider == h.collider) {
+                    if (h.distance < e.distance) e = h;
+                    return m_closestHitFraction;
+                }
+            all->push_back(h);
+            m_collisionObject = r.m_collisionObject;
+            return m_closestHitFraction;
+        }
+        if (r.m_hitFraction <= m_closestHitFraction) {
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+            best = c;
+            bestNormal = n;
+            bestObject = r.m_collisionObject;
+        }
+        return m_closestHitFraction;
+    }
+};
+
+bool castRay(PhysicsWorld::Impl& impl, const Vector3& origin, const Vector3& direction, float maxDistance,
+             RayCallback& cb) {
+    if (!origin.isFinite() || !direction.isFinite() || std::isnan(maxDistance) || maxDistance <= 0) return false;
+    const Vector3 dir = direction.normalized();
+    if (dir.sqrMagnitude() == 0) return false;
+    const float len = std::min(maxDistance, kMaxRayLength);
+    cb.from = toBt(origin);
+    cb.to = toBt(origin + dir * len);
+    cb.length = len;
+    // Bullet's default ray test against convex shapes (sub-simplex cast) is off by up to 5 cm
+    // on a box; the GJK cast is exact, and wheels resting on that hit need it to be.
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    impl.flush();
+    impl.world.rayTest(cb.from, cb.to, cb);
+    return true;
+}
+
+// The world transform of a collider's shape, wherever it sits.
+bool shapePose(const ColliderSlot& c, btTransform& out) {
+    if (!c.hasShape) return false;
+    if (c.objectInWorld) {
+        out = c.object->getWorldTransform();
+        return true;
+    }
+    if (c.owner && c.owner->inWorld && c.childIndex >= 0) {
+        out = c.owner->body->getWorldTransform();
+        if (!c.owner->direct)
+            out = out * static_cast<btCompoundShape*>(c.owner->shape.get())->getChildTransform(c.childIndex);
+        return true;
+    }
+    return false;
+}
+
+std::size_t overlapShape(PhysicsWorld::Impl& impl, const btConvexShape& query, const btTransform& pose,
+                         std::vector<Collider*>& out, std::uint32_t mask, bool hitTriggers) {
+    out.clear();
+    impl.flush();
+    btVector3 qMin, qMax;
+    query.getAabb(pose, qMin, qMax);
+    for (auto& cp : impl.colliders) {
+        const ColliderSlot& c = *cp;
+        if ((c.isTrigger && !hitTriggers) || !layerOk(c, mask)) continue;
+        btTransform t;
+        if (!shapePose(c, t)) continue;
+        btVector3 cMin, cMax;
+        c.shape->getAabb(t, cMin, cMax);
+        if (!TestAabbAgainstAabb2(qMin, qMax, cMin, cMax)) continue;
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver epa;
+        btGjkPairDetector gjk(&query, c.shape.get(), &simplex, &epa);
+        btGjkPairDetector::ClosestPointInput in;
+        in.m_transformA = pose;
+        in.m_transformB = t;
+        btPointCollector result;
+        gjk.getClosestPoints(in, result, nullptr);
+        if (result.m_hasResult && result.m_distance <= 0)
+            out.push_back(c.collider);
+        else if (!result.m_hasResult)
+            out.push_back(c.collider); // deep overlap where GJK gives up
+    }
+    return out.size();
+}
+
+} // namespace
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                std::uint32_t layerMask, bool hitTriggers) const {
+    RayCallback cb;
+    cb.mask = layerMask;
+    cb.hitTriggers = hitTriggers;
+    if (!castRay(*impl_, origin, direction, maxDistance, cb) || !cb.best) return std::nullopt;
+    RaycastHit h;
+    h.point = fromBt(cb.from.lerp(cb.to, cb.m_closestHitFraction));
+    h.normal = fromBt(cb.bestNormal);
+    h.distance = cb.m_closestHitFraction * cb.length;
+    h.collider = cb.best->collider;
+    h.rigidBody = cb.best->owner ? cb.best->owner->rb : nullptr;
+    return h;
+}
+
+std::size_t PhysicsWorld::raycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                     std::vector<RaycastHit>& out, std::uint32_t layerMask, bool hitTriggers) const {
+    out.clear();
+    RayCallback cb;
+    cb.mask = layerMask;
+    cb.hitTriggers = hitTriggers;
+    cb.all = &out;
+    if (!castRay(*impl_, origin, direction, maxDistance, cb)) return 0;
+    std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return out.size();
+}
+
+std::size_t PhysicsWorld::overlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
+                                        std::uint32_t layerMask, bool hitTriggers) const {
+    if (!center.isFinite() || !std::isfinite(radius) || radius <= 0) {
+        out.clear();
+        return 0;
+    }
+    btSphereShape sphere(radius);
+    return overlapShape(*impl_, sphere, btTransform(btQuaternion::getIdentity(), toBt(center)), out, layerMask,
+                        hitTriggers);
+}
+
+std::size_t PhysicsWorld::overlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& rotation,
+                                     std::vector<Collider*>& out, std::uint32_t layerMask, bool hitTriggers) const {
+    if (!center.isFinite() || !halfExtents.isFinite() || !rotation.isFinite() || halfExtents.x <= 0 ||
+        halfExtents.y <= 0 || halfExtents.z <= 0) {
+        out.clear();
+        return 0;
+    }
+    btBoxShape box(toBt(halfExtents));
+    box.setMargin(std::min(0.04f, std::min(halfExtents.x, std::min(halfExtents.y, halfExtents.z)) * 0.5f));
+    return overlapShape(*impl_, box, btTransform(toBt(rotation.normalized()), toBt(center)), out, layerMask,
+                        hitTriggers);
+}
+
+namespace Physics {
+
+std::optional<RaycastHit> raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                  std::uint32_t layerMask, bool hitTriggers) {
+    PhysicsWorld* w = PhysicsWorld::current();
+    return w ? w->raycast(origin, direction, maxDistance, layerMask, hitTriggers) : std::nullopt;
+}
+std::size_t raycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, std::vector<RaycastHit>& out,
+                       std::uint32_t layerMask, bool hitTriggers) {
+    out.clear();
+    PhysicsWorld* w = PhysicsWorld::current();
+    return w ? w->raycastAll(origin, direction, maxDistance, out, layerMask, hitTriggers) : 0;
+}
+std::size_t overlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, std::uint32_t layerMask,
+                          bool hitTriggers) {
+    out.clear();
+    PhysicsWorld* w = PhysicsWorld::current();
+    return w ? w->overlapSphere(center, radius, out, layerMask, hitTriggers) : 0;
+}
+std::size_t overlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& rotation,
+                       std::vector<Collider*>& out, std::uint32_t layerMask, bool hitTriggers) {
+    out.clear();
+    PhysicsWorld* w = PhysicsWorld::current();
+    return w ? w->overlapBox(center, halfExtents, rotation, out, layerMask, hitTriggers) : 0;
+}
+
+} // namespace Physics
+
+// ---- the bridge for joints and wheels --------------------------------------------------------------------
+
+namespace physics_detail {
+
+btDiscreteDynamicsWorld& dynamicsWorld(PhysicsWorld& w) {
+    return w.impl().world;
+}
+
+btRigidBody* bulletBody(const RigidBody& rb) {
+    BodySlot* s = rb.slot();
+    return s && s->body && s->inWorld && !s->dirty ? s->body.get() : nullptr;
+}
+
+btRigidBody* ensureBulletBody(RigidBody& rb) {
+    if (!rb.slot()) {
+        if (!rb.isActiveAndEnabled() || rb.isBeingDestroyed()) return nullptr;
+        registerBody(rb);
+    }
+    if (rb.slot()) rb.slot()->world->impl().flush();
+    BodySlot* s = rb.slot();
+    return s && s->body ? s->body.get() : nullptr;
+}
+
+btVector3 localPointToBody(const RigidBody& rb, const Vector3& p) {
+    const Vector3 scaled = Vector3::scale(p, rb.transform().lossyScale());
+    const Vector3 com = rb.slot() ? rb.slot()->com : rb.centerOfMass;
+    return toBt(scaled - com);
+}
+
+btTransform bodyFrameInObject(const RigidBody& rb) {
+    const Vector3 com = rb.slot() ? rb.slot()->com : rb.centerOfMass;
+    return btTransform(btQuaternion::getIdentity(), toBt(com));
+}
+
+Collider* colliderOf(const btCollisionObject* o, int child) {
+    ColliderSlot* c = PhysicsWorld::Impl::colliderFor(o, child);
+    return c ? c->collider : nullptr;
+}
+
+RigidBody* rigidBodyOf(const btCollisionObject* o) {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kBodyObject) return static_cast<BodySlot*>(o->getUserPointer())->rb;
+    if (o->getUserIndex() == kColliderObject) {
+        auto* c = static_cast<ColliderSlot*>(o->getUserPointer());
+        return c->owner ? c->owner->rb : nullptr;
+    }
+    return nullptr;
+}
+
+void addBodyListener(PhysicsWorld& w, BodyListener* l) {
+    if (l && std::find(w.impl().bodyListeners.begin(), w.impl().bodyListeners.end(), l) == w.impl().bodyListeners.end())
+        w.impl().bodyListeners.push_back(l);
+}
+void removeBodyListener(PhysicsWorld& w, BodyListener* l) {
+    w.impl().removeListener(w.impl().bodyListeners, l);
+}
+void addStepListener(PhysicsWorld& w, StepListener* l) {
+    if (l && std::find(w.impl().stepListeners.begin(), w.impl().stepListeners.end(), l) == w.impl().stepListeners.end())
+        w.impl().stepListeners.push_back(l);
+}
+void removeStepListener(PhysicsWorld& w, StepListener* l) {
+    w.impl().removeListener(w.impl().stepListeners, l);
+}
+
+bool raycastIgnoring(PhysicsWorld& w, const Vector3& from, const Vector3& to, const RigidBody* ignore, BulletHit& out,
+                     std::uint32_t layerMask) {
+    RayCallback cb;
+    cb.mask = layerMask;
+    cb.ignore = ignore ? ignore->slot() : nullptr;
+    const Vector3 d = to - from;
+    const float len = d.magnitude();
+    if (!castRay(w.impl(), from, d, len, cb) || !cb.best) return false;
+    out.point = fromBt(cb.from.lerp(cb.to, cb.m_closestHitFraction));
+    out.normal = fromBt(cb.bestNormal);
+    out.distance = cb.m_closestHitFraction * cb.length;
+    out.collider = cb.best->collider;
+    out.rigidBody = cb.best->owner ? cb.best->owner->rb : nullptr;
+    out.object = cb.bestObject;
+    out.dynamicBody = nullptr;
+    if (cb.bestObject && cb.bestObject->getUserIndex() == kBodyObject) {
+        auto* b = static_cast<BodySlot*>(cb.bestObject->getUserPointer());
+        if (!b->kinematic) out.dynamicBody = b->body.get();
+    }
+    return true;
+}
+
+} // namespace physics_detail
+} // namespace sw
