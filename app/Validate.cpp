@@ -23,8 +23,9 @@ std::optional<std::string> readFile(const std::string& path) {
     return s.str();
 }
 
-/// A build list rather than a scene: an object with "scenes" and no "objects".
-bool isBuildList(const std::string& path) {
+/// A list file rather than a scene: a JSON object holding `listKey` ("scenes" for a build
+/// list, "levels" for progress.json) and no "objects".
+bool isListFile(const std::string& path, const char* listKey) {
     if (!path.ends_with(".json")) return false;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -32,19 +33,7 @@ bool isBuildList(const std::string& path) {
     const auto text = readFile(path);
     if (!text) return false;
     const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-    return j.is_object() && j.contains("scenes") && !j.contains("objects");
-}
-
-/// A level list (progress.json): an object with "levels" and no "objects".
-bool isLevelList(const std::string& path) {
-    if (!path.ends_with(".json")) return false;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxSceneFileBytes) return false;
-    const auto text = readFile(path);
-    if (!text) return false;
-    const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-    return j.is_object() && j.contains("levels") && !j.contains("objects");
+    return j.is_object() && j.contains(listKey) && !j.contains("objects");
 }
 
 std::string key(const std::string& path) {
@@ -81,7 +70,7 @@ int validateFiles(const std::vector<std::string>& files, std::ostream& out) {
             if (!parsed.ok()) error({file, parsed.error->line, "", parsed.error->message});
             continue;
         }
-        if (isBuildList(file)) {
+        if (isListFile(file, "scenes")) {
             const auto list = BuildList::load(file);
             if (!list.ok()) {
                 error({file, 0, "", list.error()});
@@ -96,7 +85,7 @@ int validateFiles(const std::vector<std::string>& files, std::ostream& out) {
             }
             continue;
         }
-        if (isLevelList(file)) {
+        if (isListFile(file, "levels")) {
             // Its scenes are the build list's beside it.
             const auto buildList = std::filesystem::path(file).parent_path() / "build.json";
             for (const std::string& e : LevelProgress::checkConfig(file, buildList)) {

@@ -9,6 +9,21 @@
 
 namespace sw {
 
+std::string escapeBytes(std::string_view s, bool escapeNonAscii) {
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f || (escapeNonAscii && c > 0x7f)) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            out += b;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 const JsonMember* JsonDoc::find(const JsonNode& object, std::string_view k) const {
     if (object.type != JsonType::Object) return nullptr;
     for (const JsonMember& m : members(object))
@@ -59,22 +74,6 @@ class CountingIterator {
     LineState* s_ = nullptr;
 };
 
-/// nlohmann's messages quote the bytes they stopped at, which may be anything.
-std::string escapeBytes(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char c : s) {
-        if (c < 0x20 || c >= 0x7f) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            out += b;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 std::string cleanParseMessage(const char* what) {
     std::string_view m(what);
     if (m.size() > 0 && m[0] == '[') {
@@ -86,7 +85,8 @@ std::string cleanParseMessage(const char* what) {
         std::size_t colon = m.find(": ");
         if (colon != std::string_view::npos) m.remove_prefix(colon + 2);
     }
-    return escapeBytes(m);
+    // nlohmann's messages quote the bytes they stopped at, which may be anything.
+    return escapeBytes(m, true);
 }
 
 } // namespace

@@ -9,6 +9,10 @@
 
 namespace sw {
 
+/// Control bytes (and, with escapeNonAscii, every byte past ASCII) as "\xNN", so a message
+/// stays one printable line whatever the file held.
+std::string escapeBytes(std::string_view s, bool escapeNonAscii);
+
 enum class JsonType : std::uint8_t { Null, Bool, Int, UInt, Float, String, Array, Object };
 
 /// One value. Arrays and objects own `count` members from `first` in the member table;

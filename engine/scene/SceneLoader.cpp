@@ -23,18 +23,7 @@ std::string LoadMessage::format() const {
     s += text;
     // Object, template and file names reach the path unquoted; a control byte in one (a
     // "\n" in a name) must not split the message or drive the terminal.
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            out += b;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return escapeBytes(s, false);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "engine/store/LevelProgress.h"
 #include "engine/store/Prefs.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,34 +25,9 @@ namespace sw::storetest {
 namespace fs = std::filesystem;
 
 /// A fresh folder per test, removed afterwards (permissions restored first).
-class TempDir {
+class TempDir : public sw::test::TempDir {
   public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        static int made = 0;
-        path_ = fs::temp_directory_path() /
-                ("sw_store_" + std::to_string(::getpid()) + "_" + std::to_string(++made) + "_" + name);
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
+    TempDir() : sw::test::TempDir("sw_store") {}
 };
 
 inline void writeFile(const fs::path& p, const std::string& bytes) {
