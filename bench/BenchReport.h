@@ -13,19 +13,20 @@ namespace sw::bench {
 /// Console output as usual, plus the fastest CPU time per iteration of each benchmark
 /// (the minimum over repetitions is the least disturbed by other load on the machine).
 class Collector : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> best;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
             const double perIter = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-            auto [it, fresh] = best.try_emplace(r.run_name.function_name, perIter);
+            const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            auto [it, fresh] = best.try_emplace(name, perIter);
             if (!fresh) it->second = std::min(it->second, perIter);
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    /// Best seconds per iteration of a benchmark, NaN when it did not run.
+    /// Best seconds per iteration of a benchmark ("BM_Name" or "BM_Name/ARGS"), NaN when it did not run.
     double seconds(const std::string& name) const {
         auto it = best.find(name);
         return it == best.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;

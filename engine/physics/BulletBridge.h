@@ -30,6 +30,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace sw {
 class RigidBody;
@@ -112,5 +114,45 @@ struct BulletHit {
 /// colliders and on `layerMask`. False when nothing is hit.
 bool raycastIgnoring(PhysicsWorld& world, const Vector3& from, const Vector3& to, const RigidBody* ignore,
                      BulletHit& out, std::uint32_t layerMask = kAllLayers);
+
+/// One shared instance of a per-world system (joints, vehicles) for as long as some
+/// component uses it: acquire() counts a user in, release() counts one out and the last
+/// one out deletes it. Derive as `class X : public PerWorld<X>` with a constructor taking
+/// the PhysicsWorld&.
+template <class T> class PerWorld {
+  public:
+    static T& acquire(PhysicsWorld& world) {
+        for (auto& [w, s] : systems())
+            if (w == &world) {
+                ++s->users_;
+                return *s;
+            }
+        T* s = new T(world);
+        systems().emplace_back(&world, s);
+        s->users_ = 1;
+        return *s;
+    }
+    void release() {
+        if (--users_ > 0) return;
+        auto& all = systems();
+        for (auto it = all.begin(); it != all.end(); ++it)
+            if (it->second == this) {
+                all.erase(it);
+                break;
+            }
+        delete static_cast<T*>(this);
+    }
+
+  protected:
+    PerWorld() = default;
+    ~PerWorld() = default;
+
+  private:
+    static std::vector<std::pair<PhysicsWorld*, T*>>& systems() {
+        static std::vector<std::pair<PhysicsWorld*, T*>> all;
+        return all;
+    }
+    int users_ = 0;
+};
 
 } // namespace sw::physics_detail

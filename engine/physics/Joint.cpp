@@ -1,0 +1,421 @@
+#include "engine/physics/Joint.h"
+
+#include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/BulletBridge.h"
+#include "engine/physics/FixedJoint.h"
+#include "engine/physics/GenericJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sw::physics_detail {
+
+/// A joint's solver side and the field values it was built from.
+struct JointSlot {
+    Joint* joint = nullptr;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    btJointFeedback feedback{};
+    btRigidBody* a = nullptr;
+    btRigidBody* b = nullptr; // nullptr: held to the world
+    RigidBody* rbA = nullptr;
+    RigidBody* rbB = nullptr;
+    Handle connectedSeen{};
+    bool needsBuild = true;
+
+    // Where the connected side holds, fixed when the connection was made: a point in the
+    // connected object's local space (world without one) and this object's rotation there.
+    bool configured = false;
+    Vector3 heldPoint{};
+    btQuaternion relRotation = btQuaternion::getIdentity();
+
+    // Values the constraint was built with.
+    Vector3 anchor{};
+    Vector3 connectedAnchor{};
+    JointMotion motion[6] = {};
+    float lowX = 0, highX = 0, limitY = 0, limitZ = 0;
+    bool enableCollision = false;
+    float linearLimit = 0, spring = 0, damper = 0, bounce = 0;
+    int softAxes = 0; // linear axes whose limit is a spring
+
+    bool loggedNoBody = false;
+    bool loggedBadAnchor = false;
+    bool broken = false;
+};
+
+/// The joints of one world: built and updated before each solver step, checked for breaking
+/// after it, dropped when their bodies leave.
+class JointSystem final : public StepListener, public BodyListener, public PerWorld<JointSystem> {
+  public:
+    void add(JointSlot* s) {
+        // Several joints come and go at run time; keep their order (the solver's order) stable.
+        slots_.push_back(s);
+    }
+    void remove(JointSlot* s) {
+        destroyConstraint(*s, true);
+        slots_.erase(std::remove(slots_.begin(), slots_.end(), s), slots_.end());
+    }
+
+    void beforeSolve(float) override {
+        for (std::size_t i = 0; i < slots_.size(); ++i)
+            sync(*slots_[i]);
+    }
+
+    void afterSolve(float) override {
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            JointSlot& s = *slots_[i];
+            if (!s.constraint || !(s.joint->breakForce > 0)) continue;
+            const float force = s.feedback.m_appliedForceBodyA.length();
+            if (!(force > s.joint->breakForce)) continue;
+            Log::info(std::string(s.joint->typeInfo().name) + " on " + s.joint->object().path() + " broke at " +
+                      std::to_string(static_cast<int>(std::lround(force))) + " N");
+            destroyConstraint(s, true);
+            s.broken = true;
+            if (Scene* scene = s.joint->object().scene()) scene->destroy(s.joint);
+        }
+    }
+
+    void bodyChanged(RigidBody& rb, btRigidBody&) override {
+        for (JointSlot* s : slots_)
+            if (s->rbA == &rb || s->rbB == &rb) s->needsBuild = true;
+    }
+    void bodyRemoving(RigidBody& rb, btRigidBody& body) override {
+        for (JointSlot* s : slots_)
+            if (s->rbA == &rb || s->rbB == &rb || s->a == &body || s->b == &body) {
+                destroyConstraint(*s, false);
+                s->needsBuild = true;
+            }
+    }
+    void worldClearing() override {
+        for (JointSlot* s : slots_) {
+            destroyConstraint(*s, false);
+            s->needsBuild = true;
+        }
+    }
+
+  private:
+    friend class PerWorld<JointSystem>;
+    explicit JointSystem(PhysicsWorld& world) : world_(world) {
+        addStepListener(world_, this);
+        addBodyListener(world_, this);
+        slots_.reserve(32);
+    }
+    ~JointSystem() override {
+        removeStepListener(world_, this);
+        removeBodyListener(world_, this);
+    }
+
+    void destroyConstraint(JointSlot& s, bool wake) {
+        if (s.constraint) {
+            dynamicsWorld(world_).removeConstraint(s.constraint.get());
+            s.constraint.reset();
+            // A body left hanging by a removed joint must fall, not sleep in the air.
+            if (wake) {
+                if (s.a) s.a->activate(true);
+                if (s.b) s.b->activate(true);
+            }
+        }
+        s.a = s.b = nullptr;
+    }
+
+    void sync(JointSlot& s);
+    void build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody* rbB, btRigidBody* b);
+    void applyLimits(JointSlot& s, const GenericJoint& g);
+    void updateSoftLimits(JointSlot& s);
+
+    PhysicsWorld& world_;
+    std::vector<JointSlot*> slots_;
+};
+
+namespace {
+
+btTransform objectFrame(const RigidBody& rb, const btRigidBody& body) {
+    return body.getWorldTransform() * bodyFrameInObject(rb).inverse();
+}
+
+/// Solver limits for one axis: lower > upper frees it, equal locks it.
+void axisRange(JointMotion m, float lo, float hi, float& outLo, float& outHi) {
+    outLo = 1;
+    outHi = -1;
+    switch (m) {
+    case JointMotion::Locked:
+        outLo = outHi = 0;
+        break;
+    case JointMotion::Limited:
+        outLo = lo;
+        outHi = hi;
+        break;
+    case JointMotion::Free:
+        outLo = 1;
+        outHi = -1;
+        break;
+    }
+}
+
+float finiteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
+// Share of a hard limit's overshoot corrected per step: the solver's usual value, gentle
+// enough that a hook landing on its limit does not bounce off the correction.
+constexpr float kHardStopErp = 0.2f;
+
+// Equal, NaN included: a NaN written by code must not read as a change every step.
+bool same(float a, float b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool structureChanged(const JointSlot& s, const GenericJoint& g) {
+    const JointMotion m[6] = {g.xMotion, g.yMotion, g.zMotion, g.angularXMotion, g.angularYMotion, g.angularZMotion};
+    for (int i = 0; i < 6; ++i)
+        if (m[i] != s.motion[i]) return true;
+    return !same(s.lowX, g.lowAngularXLimit) || !same(s.highX, g.highAngularXLimit) ||
+           !same(s.limitY, g.angularYLimit) || !same(s.limitZ, g.angularZLimit);
+}
+
+bool limitsChanged(const JointSlot& s, const GenericJoint& g) {
+    return !same(g.linearLimit, s.linearLimit) || !same(g.linearLimitSpring, s.spring) ||
+           !same(g.linearLimitDamper, s.damper) || !same(g.linearLimitBounciness, s.bounce);
+}
+
+} // namespace
+
+void JointSystem::sync(JointSlot& s) {
+    Joint& j = *s.joint;
+    if (s.broken) return;
+    RigidBody* rbA = j.body();
+    btRigidBody* a = rbA ? bulletBody(*rbA) : nullptr;
+    if (rbA && !a) a = ensureBulletBody(*rbA);
+    if (!a) {
+        if (!rbA && !s.loggedNoBody) {
+            Log::warning(std::string(j.typeInfo().name) + " on " + j.object().path() +
+                         " needs a RigidBody on its object; it holds nothing");
+            s.loggedNoBody = true;
+        }
+        destroyConstraint(s, true);
+        s.rbA = rbA;
+        return;
+    }
+    RigidBody* rbB = j.connectedBody.get();
+    if (rbB == rbA) rbB = nullptr; // a body joined to itself is held to the world
+    btRigidBody* b = rbB ? bulletBody(*rbB) : nullptr;
+    if (rbB && !b) b = ensureBulletBody(*rbB);
+    if (!b) rbB = nullptr;
+
+    // A new connection (or a new body on either side) takes the current pose as its rest pose.
+    const Handle seen = j.connectedBody.handle();
+    if (rbB != s.rbB || rbA != s.rbA || !(seen == s.connectedSeen)) {
+        s.configured = false;
+        s.needsBuild = true;
+    }
+    auto* g = dynamic_cast<GenericJoint*>(&j);
+    if (g && (!g->anchor.isFinite() || !g->connectedAnchor.isFinite())) {
+        if (!s.loggedBadAnchor) {
+            Log::warning("GenericJoint on " + j.object().path() + ": non-finite anchor; the joint holds nothing");
+            s.loggedBadAnchor = true;
+        }
+        destroyConstraint(s, true);
+        s.needsBuild = true;
+        return;
+    }
+    if (g) {
+        if (!(g->anchor == s.anchor)) {
+            if (g->autoConnectedAnchor) s.configured = false;
+            s.needsBuild = true;
+        }
+        if (!(g->connectedAnchor == s.connectedAnchor) || structureChanged(s, *g)) s.needsBuild = true;
+    }
+    if (j.enableCollision != s.enableCollision) s.needsBuild = true;
+    if (s.needsBuild || !s.constraint || a != s.a || b != s.b) {
+        build(s, *rbA, *a, rbB, b);
+        return;
+    }
+    if (g && limitsChanged(s, *g)) {
+        applyLimits(s, *g);
+        // A hook asleep at its old limit has to start sinking.
+        a->activate(true);
+        if (b) b->activate(true);
+        return;
+    }
+    updateSoftLimits(s);
+}
+
+void JointSystem::build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody* rbB, btRigidBody* b) {
+    Joint& j = *s.joint;
+    auto* g = dynamic_cast<GenericJoint*>(&j);
+    destroyConstraint(s, false);
+
+    const btTransform objA = objectFrame(rbA, a);
+    const btTransform objB = b ? objectFrame(*rbB, *b) : btTransform::getIdentity();
+    const Vector3 anchor = g ? g->anchor : Vector3{};
+    const btVector3 anchorInA = localPointToBody(rbA, anchor);
+    if (!s.configured) {
+        s.relRotation = objB.getRotation().inverse() * objA.getRotation();
+        const Vector3 worldAnchor = fromBt(a.getWorldTransform() * anchorInA);
+        const Vector3 held = rbB ? rbB->transform().inverseTransformPoint(worldAnchor) : worldAnchor;
+        if (!g || g->autoConnectedAnchor) {
+            s.heldPoint = held;
+            if (g) g->connectedAnchor = held;
+        }
+        s.configured = true;
+    }
+    if (g) s.heldPoint = g->connectedAnchor;
+
+    // Frame A: the anchor with this object's axes, in A's centre-of-mass frame.
+    btTransform frameA;
+    frameA.setOrigin(anchorInA);
+    frameA.setRotation(bodyFrameInObject(rbA).getRotation().inverse());
+    // Frame B: the held point with the rotation this object had there, in B's frame.
+    btTransform frameB;
+    if (b) {
+        frameB.setOrigin(localPointToBody(*rbB, s.heldPoint));
+        frameB.setRotation(bodyFrameInObject(*rbB).getRotation().inverse() * s.relRotation);
+    } else {
+        frameB.setOrigin(toBt(s.heldPoint));
+        frameB.setRotation(s.relRotation);
+    }
+
+    s.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(a, b ? *b : btTypedConstraint::getFixedBody(),
+                                                                    frameA, frameB, RO_XYZ);
+    btGeneric6DofSpring2Constraint& c = *s.constraint;
+    if (g) {
+        s.motion[0] = g->xMotion;
+        s.motion[1] = g->yMotion;
+        s.motion[2] = g->zMotion;
+        s.motion[3] = g->angularXMotion;
+        s.motion[4] = g->angularYMotion;
+        s.motion[5] = g->angularZMotion;
+        s.lowX = g->lowAngularXLimit;
+        s.highX = g->highAngularXLimit;
+        s.limitY = g->angularYLimit;
+        s.limitZ = g->angularZLimit;
+        // Frame A is this body: the solver's angles are this body's turn from the connected one.
+        const float lowX = finiteOr(s.lowX, 0), highX = finiteOr(s.highX, 0);
+        const float lo[3] = {std::min(lowX, highX), -std::fabs(finiteOr(s.limitY, 0)),
+                             -std::fabs(finiteOr(s.limitZ, 0))};
+        const float hi[3] = {std::max(lowX, highX), std::fabs(finiteOr(s.limitY, 0)), std::fabs(finiteOr(s.limitZ, 0))};
+        for (int i = 0; i < 3; ++i) {
+            float l = 1, h = -1;
+            axisRange(s.motion[3 + i], lo[i] * mathf::kDeg2Rad, hi[i] * mathf::kDeg2Rad, l, h);
+            c.setLimit(3 + i, l, h);
+        }
+        applyLimits(s, *g);
+        s.anchor = g->anchor;
+        s.connectedAnchor = g->connectedAnchor;
+    } else {
+        for (int i = 0; i < 6; ++i)
+            c.setLimit(i, 0, 0);
+    }
+    s.enableCollision = j.enableCollision;
+    s.feedback = btJointFeedback{};
+    c.setJointFeedback(&s.feedback);
+    dynamicsWorld(world_).addConstraint(&c, !j.enableCollision);
+    a.activate(true);
+    if (b) b->activate(true);
+    s.a = &a;
+    s.b = b;
+    s.rbA = &rbA;
+    s.rbB = rbB;
+    s.connectedSeen = j.connectedBody.handle();
+    s.needsBuild = false;
+}
+
+void JointSystem::applyLimits(JointSlot& s, const GenericJoint& g) {
+    btGeneric6DofSpring2Constraint& c = *s.constraint;
+    s.linearLimit = g.linearLimit;
+    s.spring = g.linearLimitSpring;
+    s.damper = g.linearLimitDamper;
+    s.bounce = g.linearLimitBounciness;
+    const float limit = std::max(0.0f, finiteOr(s.linearLimit, 0));
+    const float k = std::max(0.0f, finiteOr(s.spring, 0)), d = std::max(0.0f, finiteOr(s.damper, 0));
+    s.softAxes = 0;
+    for (int i = 0; i < 3; ++i) {
+        const bool limited = s.motion[i] == JointMotion::Limited;
+        // A soft limit leaves the axis free and pulls back with a spring once past the limit
+        // (updateSoftLimits); the solver's own soft stops fail for soft springs on heavy bodies.
+        const bool soft = limited && k > 0;
+        float lo = 1, hi = -1;
+        axisRange(soft ? JointMotion::Free : s.motion[i], -limit, limit, lo, hi);
+        c.setLimit(i, lo, hi);
+        c.setParam(BT_CONSTRAINT_STOP_ERP, kHardStopErp, i);
+        c.setBounce(i, limited ? mathf::clamp01(finiteOr(s.bounce, 0)) : 0.0f);
+        c.enableSpring(i, false);
+        if (soft) {
+            s.softAxes |= 1 << i;
+            c.setStiffness(i, k, true);
+            c.setDamping(i, d, true);
+        }
+    }
+    updateSoftLimits(s);
+}
+
+void JointSystem::updateSoftLimits(JointSlot& s) {
+    if (!s.softAxes) return;
+    btGeneric6DofSpring2Constraint& c = *s.constraint;
+    c.calculateTransforms();
+    const float limit = std::max(0.0f, finiteOr(s.linearLimit, 0));
+    for (int i = 0; i < 3; ++i) {
+        if (!(s.softAxes & (1 << i))) continue;
+        const btScalar offset = c.getRelativePivotPosition(i);
+        const bool past = offset > limit || offset < -limit;
+        c.enableSpring(i, past);
+        if (past) c.setEquilibriumPoint(i, offset > 0 ? limit : -limit);
+    }
+}
+
+} // namespace sw::physics_detail
+
+namespace sw {
+
+using physics_detail::JointSlot;
+using physics_detail::JointSystem;
+
+Joint::Joint(const Joint& o)
+    : Component(o), connectedBody(o.connectedBody), breakForce(o.breakForce), enableCollision(o.enableCollision) {}
+
+Joint::~Joint() {
+    if (slot_) onDisable();
+}
+
+RigidBody* Joint::body() const {
+    return object().getComponent<RigidBody>();
+}
+
+bool Joint::isBuilt() const {
+    return slot_ && slot_->constraint;
+}
+
+float Joint::currentForce() const {
+    return isBuilt() ? slot_->feedback.m_appliedForceBodyA.length() : 0.0f;
+}
+
+void Joint::onEnable() {
+    if (slot_) return;
+    PhysicsWorld* world = PhysicsWorld::ensure();
+    if (!world) return;
+    slot_ = new JointSlot();
+    slot_->joint = this;
+    system_ = &JointSystem::acquire(*world);
+    system_->add(slot_);
+}
+
+void Joint::onDisable() {
+    if (!slot_) return;
+    system_->remove(slot_);
+    system_->release();
+    delete slot_;
+    slot_ = nullptr;
+    system_ = nullptr;
+}
+
+} // namespace sw
