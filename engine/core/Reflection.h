@@ -100,6 +100,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>(const Component&)> clone;
     std::vector<FieldDesc> fields;
     std::vector<HandlerDesc> handlers;
+    /// Optional level-data check the loader runs once per placed component after references
+    /// resolve: each text it appends is a warning (data that loads but plays wrongly).
+    std::function<void(const Component&, std::vector<std::string>&)> dataWarnings;
 
     const FieldDesc* field(std::string_view n) const;
     const HandlerDesc* handler(std::string_view n) const;
@@ -162,6 +165,13 @@ public:
     template <class C, class... A> TypeBuilder& message(std::string_view name, void (C::*fn)(A...)) {
         static_assert(sizeof...(A) <= 1, "messages take at most one argument");
         addHandler(name, fn, true);
+        return *this;
+    }
+    /// Sets the type's level-data check (see TypeInfo::dataWarnings).
+    TypeBuilder& warnings(std::function<void(const T&, std::vector<std::string>&)> check) {
+        info_.dataWarnings = [check = std::move(check)](const Component& c, std::vector<std::string>& out) {
+            check(static_cast<const T&>(c), out);
+        };
         return *this;
     }
     /// Adds a rule to the field declared last; values it rejects are errors for the loader and `set`.

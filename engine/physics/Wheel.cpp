@@ -234,6 +234,9 @@ void VehicleSystem::solveGroup(const Group& group, float dt) {
 
     // Rays, and wake-ups for bodies asleep while the driver changed something.
     bool inputsChanged = false;
+    // A net drive on any wheel keeps the body awake: a slow start under a steady throttle
+    // must not fall asleep before it picks up speed.
+    bool driving = false;
     int bodyCount = 1;
     for (int i = 0; i < n; ++i) {
         Wheel& w = *wheels[i];
@@ -245,6 +248,7 @@ void VehicleSystem::solveGroup(const Group& group, float dt) {
             w.loggedBad_ = true;
         }
         if (motor != w.lastMotor_ || brake != w.lastBrake_ || steer != w.lastSteer_) inputsChanged = true;
+        if (std::fabs(motor) > brake) driving = true;
         w.lastMotor_ = motor;
         w.lastBrake_ = brake;
         w.lastSteer_ = steer;
@@ -331,7 +335,9 @@ void VehicleSystem::solveGroup(const Group& group, float dt) {
             if (k.ground >= 0 && bodies_[k.ground].body->isActive()) groundMoves = true;
             if (!k.groundV.fuzzyZero() || !k.groundW.fuzzyZero()) groundMoves = true;
         }
-        if (!inputsChanged && !groundMoves) return;
+        if (!inputsChanged && !groundMoves && !driving) return;
+        body->activate(true);
+    } else if (driving) {
         body->activate(true);
     }
 

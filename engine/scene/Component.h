@@ -33,7 +33,7 @@ public:
     /// Enabled and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
     /// Destroyed, or to be destroyed at the end of this frame's destroy pass.
-    bool isBeingDestroyed() const { return destroyed_; }
+    bool isBeingDestroyed() const { return destroyed_ || destroyRequested_; }
     /// Another component of the same object.
     template <class T> T* getComponent() const;
 
@@ -84,7 +84,8 @@ private:
     bool created_ = false;      // onCreate ran
     bool on_ = false;           // onEnable ran without a matching onDisable
     bool firstFrameDone_ = false;
-    bool destroyed_ = false;    // destroy requested or done
+    bool destroyed_ = false;    // destroy done (or under way)
+    bool destroyRequested_ = false; // waits for the frame's destroy pass; lookups skip it
     bool live_ = false;         // hooks run: on_ && firstFrameDone_ && !destroyed_
     bool resuming_ = false;     // inside resumeRoutines
     std::vector<RoutineSlot> routines_;

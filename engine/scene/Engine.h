@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 
 #include <functional>
@@ -64,6 +65,9 @@ public:
     PhysicsBackend* physics() const { return physics_.get(); }
     /// Called with the scene after the late frame (the renderer).
     void setRenderer(std::function<void(Scene&)> r) { render_ = std::move(r); }
+    /// How far the clock has run past the latest physics step, as a fraction of one step in
+    /// [0, 1]: the renderer draws bodies that far between their last two poses.
+    float interpolationAlpha() const { return static_cast<float>(accumulator_ / Time::kFixedStep); }
     /// Called at the start of each frame before input is read (window polling).
     void setInputPoller(std::function<void()> p) { pollInput_ = std::move(p); }
 

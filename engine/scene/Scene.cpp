@@ -164,6 +164,8 @@ void Scene::destroy(Component* c, float delay) {
     }
     for (Component* p : pendingComponents_)
         if (p == c) return;
+    // Lookups stop finding it now, so a replacement added this frame is the one found.
+    c->destroyRequested_ = true;
     pendingComponents_.push_back(c);
 }
 

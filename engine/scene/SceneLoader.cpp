@@ -1218,6 +1218,12 @@ void Loader::warnUnset(const BuildCtx& ctx) {
             report(warnings_, *e.file, static_cast<int>(e.file->doc.node(e.node).line), pathOf(&e.comp->object()),
                    ti.name + "." + fd.name + " is not set", e.node);
         }
+        if (!ti.dataWarnings) continue;
+        std::vector<std::string> texts;
+        ti.dataWarnings(*e.comp, texts);
+        for (const std::string& t : texts)
+            report(warnings_, *e.file, static_cast<int>(e.file->doc.node(e.node).line), pathOf(&e.comp->object()),
+                   ti.name + ": " + t, e.node);
     }
 }
 

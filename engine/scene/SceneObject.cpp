@@ -45,7 +45,7 @@ SceneObject* SceneObject::find(std::string_view path) const {
 
 Component* SceneObject::getComponent(std::string_view typeName) const {
     for (const auto& c : components_)
-        if (!c->destroyed_ && c->typeInfo().name == typeName) return c.get();
+        if (!c->isBeingDestroyed() && c->typeInfo().name == typeName) return c.get();
     return nullptr;
 }
 
