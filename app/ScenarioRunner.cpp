@@ -2,10 +2,14 @@
 
 #include "app/Dump.h"
 #include "app/Script.h"
+#include "engine/core/AssetName.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/GlContext.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Screenshot.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/SceneLoader.h"
@@ -157,6 +161,36 @@ std::optional<bool> sameValue(const Value& a, const Value& e, const std::string*
 }
 
 } // namespace
+
+/// Offscreen drawing for `screenshot`, started on the first one taken in this process and
+/// kept for the process: runs share it (EGL start-up is a fifth of a second), and shutting
+/// the driver down leaks inside Mesa, which the sanitizer builds would report.
+struct OffscreenView {
+    static constexpr int kWidth = 1280, kHeight = 720;
+    std::string error;
+    std::unique_ptr<GlContext> context;
+    std::unique_ptr<SceneRenderer> renderer;
+
+    /// The renderer, or nullptr (with `error`) when this machine cannot draw offscreen.
+    static OffscreenView& get() {
+        static OffscreenView* view = [] {
+            auto* v = new OffscreenView;
+            v->context = createSurfacelessContext(&v->error);
+            if (v->context) {
+                v->renderer = std::make_unique<SceneRenderer>(*v->context);
+                if (!v->renderer->ok()) {
+                    v->error = v->renderer->error();
+                    v->renderer.reset();
+                }
+            }
+            // Said once: every later screenshot here fails the same way.
+            if (!v->renderer) Log::warning("no offscreen rendering: " + v->error);
+            return v;
+        }();
+        if (view->renderer) view->renderer->resize(kWidth, kHeight);
+        return *view;
+    }
+};
 
 struct ScenarioRunner::Session {
     Engine& engine;
@@ -723,6 +757,27 @@ struct ScenarioRunner::Session {
         if (!written) fail(cmd.line, "dump: " + written.error());
     }
 
+    void screenshot(const Command& cmd) {
+        namespace fs = std::filesystem;
+        // The name picks a file inside the screenshots folder, never a path out of it.
+        if (!isSafeAssetName(cmd.target) || !cmd.target.ends_with(".png"))
+            fail(cmd.line, "screenshot: \"" + cmd.target +
+                               "\" must be a relative file name ending in .png (letters, digits, ' ', '_', '-', "
+                               "'.', '/'; no \"..\")");
+        OffscreenView& view = OffscreenView::get();
+        SceneRenderer* renderer = view.renderer.get();
+        if (!renderer) fail(cmd.line, "screenshot: rendering is not available here (" + view.error + ")");
+        const fs::path target = fs::path(options.screenshotDir.empty() ? "." : options.screenshotDir) / cmd.target;
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        renderer->render(engine.scene(), engine.interpolationAlpha());
+        const Status saved = saveScreenshot(*renderer, target.string());
+        if (!saved) fail(cmd.line, saved.error());
+        if (options.verbose)
+            out(file + ":" + std::to_string(cmd.line) + ": screenshot " + target.string() + " (" +
+                std::to_string(renderer->drawCalls()) + " draw calls)");
+    }
+
     void exec(const Command& cmd) {
         switch (cmd.kind) {
         case CommandKind::Scene:
@@ -801,7 +856,8 @@ struct ScenarioRunner::Session {
             savePrefs(cmd);
             break;
         case CommandKind::Screenshot:
-            fail(cmd.line, "screenshot: not available yet (the renderer has not landed)");
+            screenshot(cmd);
+            break;
         case CommandKind::AdsClose:
             if (!engine.service<Adverts>().closeShowing()) fail(cmd.line, "ads close: no interstitial is showing");
             break;

@@ -16,7 +16,7 @@ struct RunOptions {
     std::string scene;
     /// Frame delta until the script's first `dt`, seconds (> 0).
     double dt = 1.0 / 60.0;
-    /// Folder for screenshots (kept for when the renderer can take them).
+    /// Folder `screenshot FILE` writes into ("": the current folder).
     std::string screenshotDir;
     /// Also print every expect that held, with the value it read (the demo's report).
     bool verbose = false;

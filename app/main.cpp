@@ -3,6 +3,7 @@
 #include "app/Describe.h"
 #include "app/ScenarioRunner.h"
 #include "app/Validate.h"
+#include "app/Window.h"
 #include "engine/services/AppConfig.h"
 #include "engine/store/LevelProgress.h"
 #include "engine/store/Prefs.h"
@@ -10,6 +11,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -65,6 +68,24 @@ int main(int argc, char** argv) {
     bool verbose = false;
     app.add_flag("--verbose", verbose, "Print every expect that held (the demo always does)");
     app.add_option("--build-list", buildList, "The scenes in build-index order")->capture_default_str();
+    bool fullscreen = false, noVsync = false;
+    std::string resolution = "1280x720", screenshotOnExit;
+    long long windowFrames = 0;
+    app.add_flag("--fullscreen", fullscreen, "Start the window fullscreen (F11 switches)");
+    app.add_flag("--no-vsync", noVsync, "Do not wait for the display between frames");
+    app.add_option("--resolution", resolution, "Window size in pixels, WxH")
+        ->check(CLI::Validator(
+            [](std::string& s) -> std::string {
+                int w = 0, h = 0;
+                char x = 0, extra = 0;
+                if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X'))
+                    return "not WxH: " + s;
+                return w > 0 && h > 0 && w <= 8192 && h <= 8192 ? std::string() : "each side 1 to 8192 pixels";
+            },
+            "WxH"));
+    app.add_option("--frames", windowFrames, "Close the window after this many frames")
+        ->check(CLI::Range(1LL, 1LL << 40));
+    app.add_option("--screenshot-on-exit", screenshotOnExit, "Save the window's last frame as this PNG file");
     std::string configPath(sw::kDefaultAppConfigPath), ads = "fill";
     app.add_option("--config", configPath, "Application settings (quality levels, ad units, store addresses)")
         ->capture_default_str();
@@ -89,6 +110,25 @@ int main(int argc, char** argv) {
     if (validate->parsed()) return sw::validateFiles(validateFiles, std::cout);
     if (describe->parsed()) return sw::describeTypes(describeNames, std::cout);
 
+    const char* display = std::getenv("DISPLAY");
+    if (!headless && scriptPath.empty() && !demo && display && *display) {
+        sw::AppConfig::use(sw::AppConfig::loadFile(configPath));
+        // A bounded run (a smoke test) leaves the player's own store alone.
+        openStore(dataDir, buildList, windowFrames > 0);
+        sw::WindowRunOptions w;
+        w.buildList = buildList;
+        w.scene = sceneArg;
+        std::sscanf(resolution.c_str(), "%d%*c%d", &w.width, &w.height);
+        w.fullscreen = fullscreen;
+        w.vsync = !noVsync;
+        w.frames = windowFrames;
+        w.screenshotOnExit = screenshotOnExit;
+        const sw::WindowRunResult r = sw::runWindow(w);
+        sw::Prefs::close();
+        if (r == sw::WindowRunResult::Done) return 0;
+        if (r == sw::WindowRunResult::Failed) return 1;
+        std::cout << "siteworks: running the headless demo instead" << std::endl;
+    }
     if (!headless) {
         if (scriptPath.empty()) {
             std::cout << "siteworks: no window yet; running the headless demo" << std::endl;

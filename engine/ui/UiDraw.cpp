@@ -1,0 +1,224 @@
+#include "engine/ui/UiDraw.h"
+
+#include "engine/math/Mathf.h"
+#include "engine/render/GlContext.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/SteeringWheel.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <cmath>
+
+namespace sw {
+
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Text is rasterised once at this size and scaled per widget.
+constexpr float kFontBakeSize = 32.0f;
+constexpr float kOverlayFontSize = 15.0f;
+
+ImU32 rgba(const Color& c, float alphaScale = 1) {
+    auto ch = [](float v) { return mathf::isFinite(v) ? mathf::clamp(v, 0.0f, 1.0f) : 0.0f; };
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(ch(c.r), ch(c.g), ch(c.b), ch(c.a) * alphaScale));
+}
+
+struct Box {
+    ImVec2 min, max; // ImGui pixels, y down
+};
+
+Box toBox(const UiRect& px, float windowHeight) {
+    return {{px.x, windowHeight - px.y - px.h}, {px.x + px.w, windowHeight - px.y}};
+}
+
+} // namespace
+
+struct UiDraw::Impl {
+    GlContext& context;
+    ImGuiContext* imgui = nullptr;
+    ImFont* font = nullptr;
+    bool backend = false;
+
+    explicit Impl(GlContext& c) : context(c) {}
+
+    void drawWidget(ImDrawList& dl, const Widget& w, float windowHeight) {
+        const CanvasScaler& s = Canvas::scaler();
+        const Box b = toBox(w.screenRect(s), windowHeight);
+        const float wpx = b.max.x - b.min.x, hpx = b.max.y - b.min.y;
+        if (auto* img = dynamic_cast<const Image*>(&w)) {
+            const float fill = img->fillAmount();
+            if (fill > 0) dl.AddRectFilled(b.min, {b.min.x + wpx * fill, b.max.y}, rgba(img->color()));
+        } else if (auto* text = dynamic_cast<const Text*>(&w)) {
+            drawText(dl, *text, b, s.scale);
+        } else if (auto* btn = dynamic_cast<const Button*>(&w)) {
+            // Buttons are usually skinned by an Image on the same object: only the press shows.
+            if (btn->pressed()) dl.AddRectFilled(b.min, b.max, IM_COL32(0, 0, 0, 64));
+        } else if (auto* tg = dynamic_cast<const Toggle*>(&w)) {
+            const float side = std::fmin(wpx, hpx);
+            const ImVec2 m{b.min.x, b.min.y + (hpx - side) / 2};
+            dl.AddRect(m, {m.x + side, m.y + side}, IM_COL32(255, 255, 255, 255), 0, 0, std::fmax(1.0f, side / 12));
+            if (tg->isOn())
+                dl.AddRectFilled({m.x + side / 4, m.y + side / 4}, {m.x + side * 3 / 4, m.y + side * 3 / 4},
+                                 IM_COL32(255, 255, 255, 255));
+        } else if (auto* sl = dynamic_cast<const Slider*>(&w)) {
+            dl.AddRectFilled(b.min, b.max, IM_COL32(40, 40, 40, 200));
+            dl.AddRectFilled(b.min, {b.min.x + wpx * sl->normalizedValue(), b.max.y}, IM_COL32(230, 180, 40, 255));
+        } else if (auto* js = dynamic_cast<const Joystick*>(&w)) {
+            const ImVec2 c{(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2};
+            const float r = std::fmin(wpx, hpx) / 2;
+            dl.AddCircle(c, r, IM_COL32(255, 255, 255, 160), 0, std::fmax(1.0f, r / 16));
+            const Vector3& k = js->knob();
+            dl.AddCircleFilled({c.x + k.x * s.scale, c.y - k.y * s.scale}, r / 3, IM_COL32(255, 255, 255, 220));
+        } else if (auto* sw = dynamic_cast<const SteeringWheel*>(&w)) {
+            const ImVec2 c{(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2};
+            const float r = std::fmin(wpx, hpx) / 2;
+            dl.AddCircle(c, r, IM_COL32(255, 255, 255, 200), 0, std::fmax(1.0f, r / 8));
+            // Turning right (positive) is clockwise on screen.
+            const float a = sw->angle() * mathf::kDeg2Rad;
+            dl.AddLine(c, {c.x + r * std::sin(a), c.y - r * std::cos(a)}, IM_COL32(255, 255, 255, 200),
+                       std::fmax(1.0f, r / 8));
+        }
+    }
+
+    void drawText(ImDrawList& dl, const Text& t, const Box& b, float scale) {
+        if (t.text().empty() || !font) return;
+        const float size = t.fontSize() * scale;
+        if (!(size > 0) || !mathf::isFinite(size)) return;
+        const char* begin = t.text().data();
+        const char* end = begin + t.text().size();
+        const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, begin, end);
+        float x = b.min.x;
+        if (t.alignment() == Text::Align::Center) x = (b.min.x + b.max.x - extent.x) / 2;
+        if (t.alignment() == Text::Align::Right) x = b.max.x - extent.x;
+        const float y = (b.min.y + b.max.y - extent.y) / 2;
+        dl.AddText(font, size, {x, y}, rgba(t.color()), begin, end);
+    }
+
+    // One line per object and per field, stopping once the window is full.
+    void inspectObject(SceneObject& o, int depth, int& lines, int maxLines) {
+        if (lines >= maxLines) return;
+        ImGui::Text("%*s%s%s", depth * 2, "", o.name().c_str(), o.activeInHierarchy() ? "" : " (inactive)");
+        ++lines;
+        for (const auto& c : o.components()) {
+            if (lines >= maxLines) return;
+            const TypeInfo& ti = c->typeInfo();
+            ImGui::Text("%*s[%s]", depth * 2 + 2, "", ti.name.c_str());
+            ++lines;
+            for (const FieldDesc& f : ti.fields) {
+                if (lines >= maxLines) return;
+                const std::string v = getField(f, *c).toString();
+                ImGui::Text("%*s%s = %.80s", depth * 2 + 4, "", f.name.c_str(), v.c_str());
+                ++lines;
+            }
+        }
+        for (const auto& ch : o.children())
+            inspectObject(*ch, depth + 1, lines, maxLines);
+    }
+
+    static int countBodies(const SceneObject& o) {
+        int n = 0;
+        for (const auto& c : o.components())
+            n += c->typeInfo().name == "RigidBody";
+        for (const auto& ch : o.children())
+            n += countBodies(*ch);
+        return n;
+    }
+
+    void overlay(Scene& scene, const OverlayStats& st, float windowHeight) {
+        int bodies = 0;
+        for (const auto& root : scene.roots())
+            bodies += countBodies(*root);
+        ImGui::SetNextWindowPos(ImVec2(8, 8));
+        ImGui::SetNextWindowBgAlpha(0.75f);
+        ImGui::Begin("Debug", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
+        const FrameTimings& t = st.timings;
+        ImGui::Text("%.1f fps", st.fps);
+        ImGui::Text("input %.2f  physics %.2f (%d steps)  logic %.2f  render %.2f ms", t.input * 1e3, t.physics * 1e3,
+                    t.physicsSteps, t.logic * 1e3, t.render * 1e3);
+        ImGui::Text("%d draw calls, %d drawn, %d bodies", st.drawCalls, st.objectsDrawn, bodies);
+        ImGui::Separator();
+        int lines = 0;
+        const int maxLines = static_cast<int>(windowHeight / ImGui::GetTextLineHeightWithSpacing()) - 6;
+        for (const auto& root : scene.roots())
+            inspectObject(*root, 0, lines, maxLines);
+        ImGui::End();
+    }
+
+    void visit(ImDrawList& dl, const SceneObject& o, float windowHeight) {
+        if (!o.activeInHierarchy()) return;
+        for (const auto& c : o.components())
+            if (auto* w = dynamic_cast<const Widget*>(c.get()); w && w->isActiveAndEnabled() && !w->isBeingDestroyed())
+                drawWidget(dl, *w, windowHeight);
+        for (const auto& ch : o.children())
+            visit(dl, *ch, windowHeight);
+    }
+};
+
+UiDraw::UiDraw(GlContext& context) : impl_(std::make_unique<Impl>(context)) {
+    if (!context.makeCurrent()) return;
+    IMGUI_CHECKVERSION();
+    impl_->imgui = ImGui::CreateContext();
+    ImGui::SetCurrentContext(impl_->imgui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    impl_->font = io.Fonts->AddFontFromFileTTF(kFontPath, kFontBakeSize);
+    // Without the font file the UI still draws, in ImGui's built-in font.
+    if (!impl_->font) impl_->font = io.Fonts->AddFontDefault();
+    // The overlay reads best small; widget text scales the large bake instead.
+    if (ImFont* small = io.Fonts->AddFontFromFileTTF(kFontPath, kOverlayFontSize)) io.FontDefault = small;
+    impl_->backend = ImGui_ImplOpenGL3_Init("#version 330 core");
+}
+
+UiDraw::~UiDraw() {
+    if (!impl_->imgui) return;
+    impl_->context.makeCurrent();
+    ImGui::SetCurrentContext(impl_->imgui);
+    if (impl_->backend) ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(impl_->imgui);
+}
+
+bool UiDraw::ok() const {
+    return impl_->imgui && impl_->backend;
+}
+
+void UiDraw::draw(const Scene& scene, unsigned framebuffer, int width, int height, float dt) {
+    render(scene, framebuffer, width, height, dt, nullptr, nullptr);
+}
+
+void UiDraw::drawWithOverlay(Scene& scene, unsigned framebuffer, int width, int height, float dt,
+                             const OverlayStats& stats) {
+    render(scene, framebuffer, width, height, dt, &scene, &stats);
+}
+
+void UiDraw::render(const Scene& scene, unsigned framebuffer, int width, int height, float dt, Scene* inspect,
+                    const OverlayStats* stats) {
+    if (!ok() || width <= 0 || height <= 0) return;
+    ImGui::SetCurrentContext(impl_->imgui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DeltaTime = dt > 0 && mathf::isFinite(dt) ? dt : 1.0f / 60.0f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    for (const auto& root : scene.roots())
+        impl_->visit(dl, *root, static_cast<float>(height));
+    if (inspect && stats) impl_->overlay(*inspect, *stats, static_cast<float>(height));
+    ImGui::Render();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+} // namespace sw
