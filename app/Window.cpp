@@ -1,5 +1,6 @@
 #include "app/Window.h"
 
+#include "engine/audio/OpenAlBackend.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/GlfwWindow.h"
@@ -41,6 +42,8 @@ WindowRunResult runWindow(const WindowRunOptions& o) {
 
     Engine engine;
     SceneManager& scenes = engine.service<SceneManager>();
+    // Sound for real: the default device, or the silent loopback device where there is none.
+    engine.service<OpenAlBackend>();
     scenes.setBuildListPath(o.buildList);
     bool loaded = false;
     if (o.scene.ends_with(".json") || o.scene.find('/') != std::string::npos) {
