@@ -33,4 +33,14 @@ class Collector : public benchmark::ConsoleReporter {
     }
 };
 
+/// Runs every benchmark named on the command line into `collector`; false (after printing
+/// why) when the command line holds arguments Google Benchmark does not know.
+inline bool run(int& argc, char** argv, Collector& collector) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    return true;
+}
+
 } // namespace sw::bench

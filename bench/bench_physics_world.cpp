@@ -93,11 +93,8 @@ BENCHMARK(BM_LooseBoxesSleepingStep)->Repetitions(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     sw::bench::Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
+    if (!sw::bench::run(argc, argv, collector)) return 1;
 
     const double emptyUs = collector.seconds("BM_EmptyWorldStep") * 1e6;
     const double awakeUs = collector.seconds("BM_LooseBoxesAwakeStep") * 1e6;

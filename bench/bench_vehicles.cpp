@@ -141,11 +141,8 @@ BENCHMARK(BM_CraneSceneFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     sw::bench::Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
+    if (!sw::bench::run(argc, argv, collector)) return 1;
 
     const double c0 = collector.seconds("BM_CarsStep/0"), c1 = collector.seconds("BM_CarsStep/1");
     const double c10 = collector.seconds("BM_CarsStep/10"), c50 = collector.seconds("BM_CarsStep/50");

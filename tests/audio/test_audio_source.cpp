@@ -63,7 +63,7 @@ struct AudioTest : ::testing::Test {
 
 TEST(AudioClipInfo, ReadsLengthsFromWavHeaders) {
     TempFolder dir("wav");
-    auto spec = [](auto edit) {
+    auto wav = [](auto edit) {
         WavSpec w;
         edit(w);
         return w;
@@ -75,15 +75,15 @@ TEST(AudioClipInfo, ReadsLengthsFromWavHeaders) {
         int channels, rate;
     };
     const Case cases[] = {
-        {"mono 16-bit", spec([](WavSpec&) {}), 0.5, 1, 8000},
-        {"stereo 8-bit", spec([](WavSpec& w) { w.channels = 2, w.bits = 8, w.sampleRate = 11025, w.frames = 11025; }),
+        {"mono 16-bit", wav([](WavSpec&) {}), 0.5, 1, 8000},
+        {"stereo 8-bit", wav([](WavSpec& w) { w.channels = 2, w.bits = 8, w.sampleRate = 11025, w.frames = 11025; }),
          1.0, 2, 11025},
-        {"extensible float", spec([](WavSpec& w) {
+        {"extensible float", wav([](WavSpec& w) {
              w.extensible = true, w.encoding = 3, w.bits = 32, w.channels = 2, w.sampleRate = 48000, w.frames = 12000;
          }),
          0.25, 2, 48000},
-        {"odd-sized chunk before the format", spec([](WavSpec& w) { w.oddChunkFirst = true; }), 0.5, 1, 8000},
-        {"data chunk claims more than the file holds", spec([](WavSpec& w) { w.declaredDataBytes = 1 << 20; }), 0.5, 1,
+        {"odd-sized chunk before the format", wav([](WavSpec& w) { w.oddChunkFirst = true; }), 0.5, 1, 8000},
+        {"data chunk claims more than the file holds", wav([](WavSpec& w) { w.declaredDataBytes = 1 << 20; }), 0.5, 1,
          8000},
     };
     for (const Case& c : cases) {
