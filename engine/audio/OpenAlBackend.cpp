@@ -217,15 +217,18 @@ struct OpenAlBackend::Impl {
     bool openDevice() {
         device = openDefaultDeviceQuietly();
         if (!device) return false;
-        context = alcCreateContext(device, nullptr);
-        if (!context || !alcMakeContextCurrent(context)) {
-            if (context) alcDestroyContext(context);
-            context = nullptr;
-            alcCloseDevice(device);
-            device = nullptr;
-            return false;
-        }
-        return true;
+        return makeContext(nullptr);
+    }
+
+    /// A current context on the open device, or the device closed again and false.
+    bool makeContext(const ALCint* attrs) {
+        context = alcCreateContext(device, attrs);
+        if (context && alcMakeContextCurrent(context)) return true;
+        if (context) alcDestroyContext(context);
+        context = nullptr;
+        alcCloseDevice(device);
+        device = nullptr;
+        return false;
     }
 
     bool openLoopback() {
@@ -255,14 +258,7 @@ struct OpenAlBackend::Impl {
                                 ALC_OUTPUT_LIMITER_SOFT,
                                 ALC_FALSE,
                                 0};
-        context = alcCreateContext(device, attrs);
-        if (!context || !alcMakeContextCurrent(context)) {
-            if (context) alcDestroyContext(context);
-            context = nullptr;
-            alcCloseDevice(device);
-            device = nullptr;
-            return false;
-        }
+        if (!makeContext(attrs)) return false;
         loopback = true;
         frameBuffer.resize(static_cast<std::size_t>(kMaxFrameSeconds * kSampleRate) * kChannels);
         return true;
