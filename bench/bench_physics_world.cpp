@@ -1,13 +1,15 @@
 // Cost of one physics step with 200 loose boxes against a step of an empty world, measured in
 // one run: a collapsing heap kept awake (Bullet's solver at work), and the same boxes spread
-// out asleep on the ground (what the world's own bookkeeping costs). Prints CSV rows; the
-// ratios are what to compare.
+// out asleep on the ground (what the world's own bookkeeping costs), and the crane rig at work
+// (levels/test/crane_rig.json: hook released, a load on it, slewing and luffing; one physics
+// step a frame, the crane's own frame included). Prints CSV rows; the ratios are what to compare.
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
 
 #include "bench/BenchReport.h"
+#include "bench/CraneRigScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +92,18 @@ void BM_LooseBoxesSleepingStep(benchmark::State& state) {
 }
 BENCHMARK(BM_LooseBoxesSleepingStep)->Repetitions(3);
 
+void BM_CraneRigStep(benchmark::State& state) {
+    sw::bench::WorkingRig rig;
+    if (!rig.error.empty()) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    for (auto _ : state)
+        rig.step(kStep);
+    if (!rig.attached()) state.SkipWithError("the load fell off while timed");
+}
+BENCHMARK(BM_CraneRigStep)->Repetitions(3);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,5 +118,8 @@ int main(int argc, char** argv) {
                 (awakeUs - emptyUs) / kBoxes);
     std::printf("boxes_200_sleeping,%.2f,%.3f,%.0f,%.3f\n", asleepUs, emptyUs, asleepUs / emptyUs,
                 (asleepUs - emptyUs) / kBoxes);
+    const double craneUs = collector.seconds("BM_CraneRigStep") * 1e6;
+    std::printf("name,step_us,empty_step_us,ratio_to_empty\n");
+    std::printf("crane_rig_working,%.2f,%.3f,%.0f\n", craneUs, emptyUs, craneUs / emptyUs);
     return 0;
 }

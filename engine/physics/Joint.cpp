@@ -166,9 +166,15 @@ float finiteOr(float v, float fallback) {
     return std::isfinite(v) ? v : fallback;
 }
 
-// Share of a hard limit's overshoot corrected per step: the solver's usual value, gentle
-// enough that a hook landing on its limit does not bounce off the correction.
-constexpr float kHardStopErp = 0.2f;
+// Share of a hard limit's overshoot corrected per step. A shrinking limit (a hoist hauling in)
+// trails by about speed × step / this share, so it sits above the solver's usual 0.2; past 0.5
+// a heavy load on a light hook starts to shake.
+constexpr float kHardStopErp = 0.4f;
+
+// Solver passes over each joint per step (contacts keep the world's 10). A heavy body hung
+// from a light one (a 5 t load on a 100 kg hook block) needs many passes before the weight
+// reaches the anchor; with the world's 10 the joints sag and stretch by tens of centimetres.
+constexpr int kJointSolverIterations = 60;
 
 // Equal, NaN included: a NaN written by code must not read as a change every step.
 bool same(float a, float b) {
@@ -316,6 +322,7 @@ void JointSystem::build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody*
         for (int i = 0; i < 6; ++i)
             c.setLimit(i, 0, 0);
     }
+    c.setOverrideNumSolverIterations(kJointSolverIterations);
     s.enableCollision = j.enableCollision;
     s.feedback = btJointFeedback{};
     c.setJointFeedback(&s.feedback);

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/ConstantForce.h"
+#include "engine/physics/FixedJoint.h"
 #include "engine/physics/GenericJoint.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/LineRenderer.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -585,6 +587,145 @@ TEST(CraneSound, EachStepPullsThePitchTowardItsCeiling) {
     rig.frames(400); // stays held at the limit: the pitch keeps rising toward 1.89
     EXPECT_NEAR(rig.sound->pitch(), 1.89f, 1e-3);
     EXPECT_LE(rig.sound->pitch(), 1.89f);
+}
+
+// ---- order within a frame ------------------------------------------------------------------
+
+// Opposite motions in one frame run in dispatch order (on-screen flags before keys, luff-down
+// before luff-up); only a clamp shows the order, so each case starts at a limit.
+TEST(CraneFrameOrder, OppositeLuffStepsRunInDispatchOrder) {
+    struct Case {
+        const char* name;
+        float start, min, max;
+        bool screenDown, screenUp, keyUp, keyDown;
+        float angle; // stored angle after three 0.5-degree frames
+    };
+    const Case cases[] = {
+        {"both buttons at the lower limit: down clamps, up climbs", 0, 0, 10, true, true, false, false, 0.5f},
+        {"both buttons at the upper limit: down leaves it, up clamps back", 10, 0, 10, true, true, false, false, 10},
+        {"button down then key up, at the upper limit", 10, 0, 10, true, false, true, false, 10},
+        {"button up then key down, at the lower limit", 0, 0, 10, false, true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CraneRig rig({c.start, 0, 0});
+        rig.crane->minValueArrow0 = c.min;
+        rig.crane->maxValueArrow0 = c.max;
+        rig.crane->onOffCrane_Bool = true;
+        Input::tapKey(Key::O); // keys live
+        rig.frames(1);
+        if (c.screenDown) rig.crane->koluindir();
+        if (c.screenUp) rig.crane->kolukaldir();
+        rig.hold({Key::R}, c.keyUp);
+        rig.hold({Key::F}, c.keyDown);
+        rig.frames(3);
+        EXPECT_NEAR(rig.state("myRotationArrow0").asVector3().x, c.angle, 1e-4);
+    }
+}
+
+TEST(CraneFrameOrder, BothTelescopeButtonsStepTwiceOutwardInTheFirstFrameOnly) {
+    CraneRig rig;
+    rig.crane->forArrow_0 = rig.crane->forArrow_1 = rig.crane->forArrow_2 = rig.crane->forArrow_3 = {0, 0, -3};
+    rig.crane->koluzatac();
+    rig.crane->kolkisaltac();
+    rig.frames(1); // extend, then shorten with the direction still "extended": 2 × 0.1 out
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(nearVec(rig.sections[i]->transform().localPosition(), {0, 0, -0.2f}, 1e-5f)) << i;
+    rig.frames(4); // from then on each frame's two moves cancel
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(nearVec(rig.sections[i]->transform().localPosition(), {0, 0, -0.2f}, 1e-5f)) << i;
+    EXPECT_FALSE(rig.state("arrowFor_Bool").asBool());
+}
+
+TEST(CraneFrameOrder, BothRackButtonsOpenAStepAndCloseItBackLeavingEveryFlagFalse) {
+    CraneRig rig;
+    rig.crane->ayaklariactir();
+    rig.crane->ayaklarikapattir();
+    rig.frames(3);
+    for (const char* c : {"FL", "FR", "BL", "BR"}) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(nearVec(rig.obj(std::string("Rack") + c)->transform().localPosition(), {}, 1e-6f));
+        EXPECT_FALSE(rig.state(std::string("rack") + c + "_Bool").asBool());
+    }
+}
+
+// ---- sound of the keyboard outriggers ------------------------------------------------------
+
+TEST(CraneSound, KeyboardOutriggerActionsSoundEvenWhereTheRackCannotMove) {
+    struct Case {
+        const char* name;
+        std::initializer_list<Key> keys;
+        const char* part; // the part that would move
+    };
+    // The back-right rack's close keys with the back-left flag still true move nothing.
+    for (const Case& c : {Case{"back-right close, blocked", {Key::F4, Key::Alpha8}, "RackBR"},
+                          Case{"front-left support widen", {Key::F5, Key::Keypad1}, "SupportFL"}}) {
+        SCOPED_TRACE(c.name);
+        CraneRig rig;
+        rig.crane->onOffCrane_Bool = true;
+        rig.sound->setPitch(1);
+        rig.hold(c.keys, true);
+        rig.frames(1);
+        EXPECT_NEAR(rig.sound->pitch(), 1 + 0.89f * 0.08f, 1e-5);
+        const bool blocked = std::string(c.part) == "RackBR";
+        EXPECT_TRUE(
+            nearVec(rig.obj(c.part)->transform().localPosition(), blocked ? Vector3{} : Vector3{0.1f, 0, 0}, 1e-6f));
+    }
+}
+
+// ---- hook and loads ------------------------------------------------------------------------
+
+TEST(CraneHook, ReleaseAndStowInOneFrameEndInTheLastActionsState) {
+    for (bool stowLast : {true, false}) {
+        SCOPED_TRACE(stowLast ? "release, then stow" : "released, then stow and release again");
+        CraneRig rig;
+        if (!stowLast) {
+            rig.crane->hokac();
+            rig.frames(1);
+        }
+        rig.frames(1);
+        rig.hook->transform().setPosition({4, 0, 0});
+        if (stowLast) {
+            rig.crane->hokac();
+            rig.crane->hokkapat();
+        } else {
+            // The old joint and force go at the end of the frame; the release must not count them.
+            rig.crane->hokkapat();
+            rig.crane->hokac();
+        }
+        rig.frames(2);
+        EXPECT_EQ(rig.joints(), stowLast ? 0 : 1);
+        EXPECT_EQ(rig.forces(), stowLast ? 0 : 1);
+        EXPECT_EQ(rig.hook->getComponent<RigidBody>()->isKinematic, stowLast);
+        if (stowLast) {
+            EXPECT_TRUE(nearVec(rig.hook->transform().position(), {1, 2, 3}, 1e-5f));
+            EXPECT_TRUE(sameRot(rig.hook->transform().rotation(), rig.rest->transform().rotation(), 0.01f));
+        }
+    }
+}
+
+TEST(CraneHook, AHungLoadKeepsItsJointThroughHoistingAndStowing) {
+    CraneRig rig;
+    auto* hc = rig.hook->addComponent<HookCrane>();
+    hc->craneControllerScript = rig.crane;
+    rig.crane->hookCraneScript = hc;
+    SceneObject* load = rig.engine.scene().createObject("Load");
+    load->addComponent<RigidBody>();
+    auto* sling = load->addComponent<FixedJoint>();
+    RigidBody* hookBody = rig.hook->getComponent<RigidBody>();
+    sling->connectedBody = hookBody;
+    rig.crane->hokac();
+    rig.crane->halatindirac();
+    rig.frames(3);
+    rig.crane->halatindiracdur();
+    rig.crane->halatkaldirac();
+    rig.frames(3);
+    rig.crane->halatkaldiracdur();
+    rig.crane->hokkapat();
+    rig.frames(2);
+    EXPECT_EQ(rig.joints(), 0);
+    ASSERT_EQ(load->getComponent<FixedJoint>(), sling);
+    EXPECT_EQ(sling->connectedBody.get(), hookBody);
 }
 
 } // namespace

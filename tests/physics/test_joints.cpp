@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -309,4 +310,40 @@ TEST_F(Joints, BadSetUpsAreReportedAndHoldNothing) {
     EXPECT_TRUE(box->transform().position().isFinite());
     EXPECT_TRUE(hookJoint->isBuilt());
     EXPECT_NEAR(y(hook), 7, 0.02f);
+}
+
+TEST_F(Joints, HeavyLoadOnALightHookKeepsItsCableAndItsPlace) {
+    // 50 times the hook's mass hangs below it: the weight has to pass through the light body.
+    RigidBody* tip = body("Tip", {0, 10, 0}, 1, true);
+    RigidBody* hook = body("Hook", {0, 9, 0}, 100);
+    GenericJoint* cable = releaseHook(*hook, *tip);
+    cable->linearLimit = 2;
+    run(2);
+    RigidBody* load = body("Load", hook->transform().position() - Vector3{0, 0.5f, 0}, 5000);
+    load->object().addComponent<FixedJoint>()->connectedBody = hook;
+    run(0.1f);
+    const auto cableLength = [&] {
+        const Vector3 held = tip->transform().transformPoint(cable->connectedAnchor);
+        return (hook->transform().transformPoint(cable->anchor) - held).magnitude();
+    };
+    const auto loadBelowHook = [&] { return y(hook) - y(load); };
+
+    struct Phase {
+        float seconds, hoistSpeed; // m/s the cable is paid out (+) or hauled in (−)
+    };
+    // Hanging, paying out and hauling in at a crane's hoist speed.
+    for (const Phase p : {Phase{10, 0}, Phase{1, 1}, Phase{1.5f, -1}, Phase{2, 0}}) {
+        float worstStretch = 0, worstSlip = 0;
+        for (int i = 0, n = static_cast<int>(std::lround(p.seconds / Time::kFixedStep)); i < n; ++i) {
+            cable->linearLimit += p.hoistSpeed * Time::kFixedStep;
+            engine.frame(Time::kFixedStep);
+            worstStretch = std::max(worstStretch, cableLength() / cable->linearLimit - 1);
+            worstSlip = std::max(worstSlip, std::fabs(loadBelowHook() - 0.5f));
+        }
+        EXPECT_LT(worstStretch, 0.05f) << "hoist " << p.hoistSpeed;
+        EXPECT_LT(worstSlip, 0.02f) << "hoist " << p.hoistSpeed;
+        EXPECT_TRUE(load->velocity.isFinite());
+        EXPECT_LT(load->velocity.magnitude(), 2.0f) << "hoist " << p.hoistSpeed;
+    }
+    EXPECT_NEAR(cable->currentForce(), 5100 * 9.81f, 5100 * 9.81f * 0.02f);
 }
