@@ -123,6 +123,117 @@ def click(seconds, freq, decay, seed):
     return fade(out, 0.0005, 0.005)
 
 
+def modes(partials, seconds, noise_level=0.0, noise_decay=0.0, seed=1):
+    """A struck part: inharmonic (freq, level, decay per second) modes plus a noise burst."""
+    noise = Noise(seed)
+    out = []
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        v = sum(a * math.exp(-d * t) * math.sin(2 * math.pi * f * t) for f, a, d in partials)
+        if noise_level:
+            v += noise_level * noise.next() * math.exp(-noise_decay * t)
+        out.append(v)
+    return out
+
+
+def mix(length, *parts):
+    """Lays one-shot layers into `length` seconds, each as (start seconds, samples, gain)."""
+    out = [0.0] * int(length * RATE)
+    for start, samples, gain in parts:
+        at = int(start * RATE)
+        for i, s in enumerate(samples[: max(0, len(out) - at)]):
+            out[at + i] += gain * s
+    return out
+
+
+def thud(freq, drop, seconds, decay, seed):
+    """A heavy low knock: a sine falling in pitch as it dies, with a dull low-passed burst."""
+    noise, low, phase = Noise(seed), 0.0, 0.0
+    out = []
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        phase += 2 * math.pi * freq * (1 - drop * min(1.0, t / seconds)) / RATE
+        low += 0.05 * (noise.next() - low)
+        out.append(math.exp(-decay * t) * (0.8 * math.sin(phase) + 2.5 * low * math.exp(-6 * decay * t)))
+    return out
+
+
+def trailer_couple():
+    """The jaw closing on the kingpin: a heavy clunk, then the lock pin dropping home."""
+    clunk = modes([(95, 0.6, 14), (410, 0.25, 30), (1130, 0.15, 45)], 0.35, 0.5, 60, seed=21)
+    latch = modes([(1850, 0.3, 60), (2730, 0.2, 80)], 0.1, 0.3, 200, seed=22)
+    return fade(mix(0.45, (0.0, clunk, 0.7), (0.16, latch, 0.5)), 0.001, 0.03)
+
+
+def door():
+    """Cab door or window: the latch clicks, the panel thunks shut."""
+    latch = click(0.04, 2600, 150, 31)
+    panel = thud(120, 0.3, 0.25, 28, seed=32)
+    return fade(mix(0.3, (0.0, latch, 0.5), (0.035, panel, 0.8)), 0.0005, 0.03)
+
+
+def suspension_whir(seconds=0.5, seed=41):
+    """Ride-height pump whir loop. Partials are whole multiples of 1/seconds, and the hiss
+    filter runs round the loop twice so its state at the seam matches, so the loop repeats
+    cleanly."""
+    n = int(seconds * RATE)
+    noise = Noise(seed)
+    hiss = [noise.next() for _ in range(n)]
+    low, band = 0.0, [0.0] * n
+    for lap in range(2):
+        for i in range(n):
+            low += 0.1 * (hiss[i] - low)
+            band[i] = low
+    out = []
+    for i in range(n):
+        t = i / RATE
+        wobble = 1 + 0.15 * math.sin(2 * math.pi * 12 * t)
+        v = 0.35 * math.sin(2 * math.pi * 180 * t) + 0.2 * math.sin(2 * math.pi * 360 * t) + \
+            0.08 * math.sin(2 * math.pi * 900 * t)
+        out.append(0.7 * (wobble * v + 0.6 * band[i]))
+    return out
+
+
+def suspension_stop(seconds=0.35):
+    """The whir running down when the ride-height key is let go, ending on a soft valve click."""
+    out, phase = [], 0.0
+    n = int(seconds * RATE)
+    for i in range(n):
+        x = i / n
+        f = 180 - 120 * x
+        phase += 2 * math.pi * f / RATE
+        out.append(0.7 * (1 - x) ** 2 * (0.35 * math.sin(phase) + 0.2 * math.sin(2 * phase)))
+    return fade(mix(seconds, (0.0, out, 1.0), (seconds - 0.06, click(0.05, 1400, 120, 42), 0.35)), 0.005, 0.01)
+
+
+def hook_clank():
+    """The hook block leaving or meeting its stowage: steel on steel, twice."""
+    steel = [(523, 0.3, 18), (1397, 0.22, 26), (2211, 0.15, 35), (3150, 0.1, 50)]
+    first = modes(steel, 0.45, 0.3, 120, seed=51)
+    second = modes([(f * 1.06, a, d) for f, a, d in steel], 0.3, 0.2, 140, seed=52)
+    return fade(mix(0.55, (0.0, first, 0.9), (0.09, second, 0.5)), 0.0005, 0.04)
+
+
+def outrigger_thud():
+    """An outrigger pad setting down on the ground under load."""
+    return fade(mix(0.5, (0.0, thud(55, 0.4, 0.5, 7, seed=61), 0.7),
+                    (0.0, modes([(240, 0.15, 25)], 0.2, 0.0, 0.0), 1.0)), 0.002, 0.05)
+
+
+def chain_rattle(seconds=0.6, links=26, seed=71):
+    """Sling chains going taut: a run of small link ticks, thick at first, thinning out."""
+    timing = Noise(seed)
+    parts, t = [], 0.0
+    for k in range(links):
+        pitch = 1 + 0.15 * timing.next()
+        tick = modes([(2900 * pitch, 0.25, 90), (4100 * pitch, 0.15, 120)], 0.04, 0.15, 300, seed=seed + k)
+        parts.append((t, tick, 0.9 * (1 - k / links) + 0.1))
+        t += 0.006 + 0.018 * (k / links) * (1.2 + 0.5 * timing.next())
+        if t > seconds - 0.05:
+            break
+    return fade(mix(seconds, *parts), 0.0005, 0.04)
+
+
 def music_loop(bars=4, bpm=120):
     """A calm four-chord loop: bass on each beat, arpeggio in eighths, a soft pad."""
     beat = 60 / bpm
@@ -163,6 +274,13 @@ def main():
         "click.wav": click(0.04, 3200, 180, 13),
         "beep.wav": tone([1000], 0.2, level=0.45),
         "music.wav": music_loop(),
+        "trailer_couple.wav": trailer_couple(),
+        "door.wav": door(),
+        "suspension.wav": suspension_whir(),
+        "suspension_stop.wav": suspension_stop(),
+        "hook.wav": hook_clank(),
+        "outrigger.wav": outrigger_thud(),
+        "chain.wav": chain_rattle(),
     }
     for name, samples in clips.items():
         path = os.path.normpath(os.path.join(root, name))

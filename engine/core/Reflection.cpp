@@ -16,6 +16,7 @@ const char* fieldKindName(FieldKind k) {
     case FieldKind::String: return "string";
     case FieldKind::Vector3: return "Vector3";
     case FieldKind::Color: return "Color";
+    case FieldKind::Quaternion: return "rotation (Euler degrees)";
     case FieldKind::Key: return "key";
     case FieldKind::Enum: return "enum";
     case FieldKind::ObjectRef: return "object reference";
@@ -114,6 +115,7 @@ Value getField(const FieldDesc& f, Component& c) {
     case FieldKind::String: return Value(*static_cast<std::string*>(p));
     case FieldKind::Vector3: return Value(*static_cast<Vector3*>(p));
     case FieldKind::Color: return Value(*static_cast<Color*>(p));
+    case FieldKind::Quaternion: return Value(static_cast<Quaternion*>(p)->eulerAngles());
     case FieldKind::Key: return Value(std::string(keyName(*static_cast<Key*>(p))));
     case FieldKind::Enum: {
         int i = *static_cast<int*>(p);
@@ -188,6 +190,10 @@ std::string setField(const FieldDesc& f, Component& c, const Value& v) {
     case FieldKind::Color:
         if (v.kind() != Value::Kind::Color) return typeError(f, v);
         *static_cast<Color*>(p) = v.asColor();
+        return {};
+    case FieldKind::Quaternion:
+        if (v.kind() != Value::Kind::Vector3 || !v.asVector3().isFinite()) return typeError(f, v);
+        *static_cast<Quaternion*>(p) = Quaternion::euler(v.asVector3());
         return {};
     case FieldKind::Key: {
         if (v.kind() != Value::Kind::String) return typeError(f, v);
@@ -301,6 +307,7 @@ void copyField(const FieldDesc& f, Component& dst, Component& src) {
     case FieldKind::String: *static_cast<std::string*>(d) = *static_cast<std::string*>(s); break;
     case FieldKind::Vector3: *static_cast<Vector3*>(d) = *static_cast<Vector3*>(s); break;
     case FieldKind::Color: *static_cast<Color*>(d) = *static_cast<Color*>(s); break;
+    case FieldKind::Quaternion: *static_cast<Quaternion*>(d) = *static_cast<Quaternion*>(s); break;
     case FieldKind::Key: *static_cast<Key*>(d) = *static_cast<Key*>(s); break;
     case FieldKind::ObjectRef:
     case FieldKind::ComponentRef: refHandle(d) = refHandle(s); break;

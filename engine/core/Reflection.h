@@ -3,6 +3,7 @@
 #include "engine/core/Value.h"
 #include "engine/input/Input.h"
 #include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
 #include <functional>
@@ -39,6 +40,7 @@ enum class FieldKind {
     String,
     Vector3,
     Color,
+    Quaternion, ///< a rotation, read and written as Euler degrees (z, then x, then y)
     Key,
     Enum,
     ObjectRef,        ///< Ref<SceneObject>: "transform" and "scene object" references
@@ -204,6 +206,7 @@ private:
         else if constexpr (std::is_same_v<M, std::string>) f.kind = FieldKind::String;
         else if constexpr (std::is_same_v<M, Vector3>) f.kind = FieldKind::Vector3;
         else if constexpr (std::is_same_v<M, Color>) f.kind = FieldKind::Color;
+        else if constexpr (std::is_same_v<M, Quaternion>) f.kind = FieldKind::Quaternion;
         else if constexpr (std::is_same_v<M, Key>) f.kind = FieldKind::Key;
         else if constexpr (std::is_enum_v<M>) f.kind = FieldKind::Enum;
         else if constexpr (std::is_same_v<M, EventList>) f.kind = FieldKind::Events;

@@ -858,7 +858,8 @@ void Loader::setPlainField(const FileCtx& f, const JsonNode& n, const TypeInfo& 
         if (n.type != JsonType::String) return typeError("a string");
         value = Value(doc.str(n));
         break;
-    case FieldKind::Vector3: {
+    case FieldKind::Vector3:
+    case FieldKind::Quaternion: {
         Vector3 v;
         if (!asVector3(doc, n, v)) return typeError("[x, y, z] (3 finite numbers)");
         value = Value(v);

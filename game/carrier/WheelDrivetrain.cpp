@@ -113,6 +113,14 @@ void WheelDrivetrain::reportSpeed() const {
     if (RigidBody* body = rg.get()) UISpeedTractor::ShowSpeed(body->velocity.magnitude(), 0, kSpeedRangeMax);
 }
 
+void WheelDrivetrain::releaseThrottle() {
+    for (const Ref<Wheel>& w : WColBack)
+        if (Wheel* c = w.get()) {
+            c->motorTorque = 0;
+            c->brakeTorque = braking_on_the_go;
+        }
+}
+
 void WheelDrivetrain::playOnce(const Ref<SceneObject>& soundObject, const std::string& clip) {
     if (SceneObject* o = soundObject.get())
         if (AudioSource* a = o->getComponent<AudioSource>()) a->playOneShot(clip, 1);

@@ -80,6 +80,9 @@ class WheelDrivetrain : public Component {
     void SoundCar();
     /// Reports the body's speed to the needle over 0..kSpeedRangeMax; skipped without a body.
     void reportSpeed() const;
+    /// Once, when the drive is cut: driven wheels get motor torque 0 and the coasting brake
+    /// (braking_on_the_go, N·m), so a carrier left with its throttle held rolls to a stop.
+    void releaseThrottle();
 
     /// Level-data check: a model list shorter than its wheel list (only common indices pair).
     static void checkWheelLists(const WheelDrivetrain& d, std::vector<std::string>& out);

@@ -11,6 +11,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "game/carrier/ONOFFTruckCrane.h"
 
 #include <array>
 
@@ -19,6 +20,7 @@ namespace sw {
 void CraneController::describe(TypeBuilder<CraneController>& t) {
     using C = CraneController;
     t.field("keyControllerScript", &C::keyControllerScript)
+        .field("oNOFFTruckCraneScripr", &C::oNOFFTruckCraneScripr)
         .field("InfoPanelCraneScript", &C::InfoPanelCraneScript)
         .field("carControllerCraneScript", &C::carControllerCraneScript)
         .field("rotationCrane", &C::rotationCrane)
@@ -181,7 +183,7 @@ void CraneController::onFrame() {
     if (kabinsol) kabinsolcalistir();
     if (halatindir) halatsistemindir();
     if (halatkaldir) halatsistemkaldir();
-    // The hook-state report into the power controller joins here once that controller exists.
+    CheckIsKin();
     ArrowCableLine();
     HookCableLine1();
     HookCableLine2();
@@ -505,6 +507,13 @@ void CraneController::OnOffHook() {
         hokac();
     else
         hokkapat();
+}
+
+void CraneController::CheckIsKin() {
+    ONOFFTruckCrane* power = oNOFFTruckCraneScripr.get();
+    SceneObject* h = hook.get();
+    RigidBody* body = h ? h->getComponent<RigidBody>() : nullptr;
+    if (power && body) power->checkOoOffCraneTruck = body->isKinematic;
 }
 
 // ---- sound and cables ----------------------------------------------------------------------

@@ -15,6 +15,7 @@ namespace sw {
 
 class RigidBody;
 class LineRenderer;
+class ONOFFTruckCrane;
 
 /// Works the crane superstructure kinematically every frame; only the released hook is
 /// simulated, hanging from a GenericJoint under the boom tip. Angles in degrees, positions in
@@ -24,6 +25,8 @@ class CraneController : public Component {
   public:
     /// Key codes of the keyboard path.
     Ref<KeyController> keyControllerScript;
+    /// The carrier's power and mode controller; gets the hook-state report every frame.
+    Ref<ONOFFTruckCrane> oNOFFTruckCraneScripr;
     /// Crane information panel whose readouts the motions move.
     Ref<InfoPanelCrane> InfoPanelCraneScript;
     /// Carrier drivetrain; crane motion raises the pitch of its audioSourceCar.
