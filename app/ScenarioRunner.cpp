@@ -2,6 +2,7 @@
 
 #include "app/Dump.h"
 #include "app/Script.h"
+#include "engine/audio/OpenAlBackend.h"
 #include "engine/core/AssetName.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -19,11 +20,13 @@
 #include "engine/services/OpenAddress.h"
 #include "engine/services/Quality.h"
 #include "engine/store/Prefs.h"
+#include "engine/ui/UiDraw.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -45,16 +48,43 @@ struct Abort {};
 /// with its summary.
 struct Quit {};
 
-struct PointerOutcome {
-    enum class State { Queued, Done, Ignored, Refused };
-    State state = State::Queued;
-};
-
 struct PendingPointer {
     int line;
     std::string action, path, type;
-    std::shared_ptr<PointerOutcome> outcome;
+    std::uint32_t tag;
+    /// Empty until the engine ran the call.
+    std::optional<UiCallResult> result;
 };
+
+// The script's pointer commands as queued calls; CommandKind is the action.
+UiCallResult runScriptedPointer(Component& c, const UiCall& call) {
+    auto* target = dynamic_cast<PointerTarget*>(&c);
+    if (!target || !c.isActiveAndEnabled()) return UiCallResult::Ignored;
+    bool took = false;
+    switch (static_cast<CommandKind>(call.action)) {
+    case CommandKind::Press:
+        took = target->pointerDown();
+        break;
+    case CommandKind::Release:
+        took = target->pointerUp();
+        break;
+    case CommandKind::Click:
+        took = target->click();
+        break;
+    case CommandKind::Toggle:
+        took = target->setToggle(call.a != 0);
+        break;
+    case CommandKind::Slider:
+        took = target->setSlider(call.a);
+        break;
+    case CommandKind::Drag:
+        took = target->drag(call.a, call.b);
+        break;
+    default:
+        break;
+    }
+    return took ? UiCallResult::Done : UiCallResult::Refused;
+}
 
 const char* actionName(CommandKind k) {
     switch (k) {
@@ -160,6 +190,18 @@ std::optional<bool> sameValue(const Value& a, const Value& e, const std::string*
     return std::nullopt;
 }
 
+/// Sound for a scripted run. Falling back to the silent loopback device is the normal case on
+/// a machine with no sound card, so that notice stays out of the run's output; a failure to
+/// open any output is still said.
+void startAudio(Engine& engine) {
+    bool open = false;
+    {
+        LogCapture quiet(false);
+        open = engine.service<OpenAlBackend>().isOpen();
+    }
+    if (!open) Log::warning("no sound output: expect audio.playing cannot be read in this run");
+}
+
 } // namespace
 
 /// Offscreen drawing for `screenshot`, started on the first one taken in this process and
@@ -170,6 +212,9 @@ struct OffscreenView {
     std::string error;
     std::unique_ptr<GlContext> context;
     std::unique_ptr<SceneRenderer> renderer;
+    /// The UI over the scene, as the window shows it; null when ImGui did not start (the
+    /// pictures then show the scene alone).
+    std::unique_ptr<UiDraw> ui;
 
     /// The renderer, or nullptr (with `error`) when this machine cannot draw offscreen.
     static OffscreenView& get() {
@@ -181,6 +226,12 @@ struct OffscreenView {
                 if (!v->renderer->ok()) {
                     v->error = v->renderer->error();
                     v->renderer.reset();
+                } else {
+                    v->ui = std::make_unique<UiDraw>(*v->context);
+                    if (!v->ui->ok()) {
+                        Log::warning("headless screenshots show no UI: the UI drawing did not start");
+                        v->ui.reset();
+                    }
                 }
             }
             // Said once: every later screenshot here fails the same way.
@@ -485,17 +536,18 @@ struct ScenarioRunner::Session {
     void settlePointerEvents() {
         for (std::size_t i = 0; i < pending.size();) {
             const PendingPointer& p = pending[i];
-            switch (p.outcome->state) {
-            case PointerOutcome::State::Queued:
+            if (!p.result) {
                 ++i;
                 continue;
-            case PointerOutcome::State::Refused:
+            }
+            switch (*p.result) {
+            case UiCallResult::Refused:
                 fail(p.line, p.action + " " + p.path + ": " + p.type + " does not take " + p.action);
-            case PointerOutcome::State::Ignored:
+            case UiCallResult::Ignored:
                 Log::info("line " + std::to_string(p.line) + ": " + p.action + " " + p.path +
                           " ignored: the control became inactive or disabled");
                 break;
-            case PointerOutcome::State::Done:
+            case UiCallResult::Done:
                 break;
             }
             pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
@@ -517,44 +569,27 @@ struct ScenarioRunner::Session {
                       " ignored: " + comp->typeInfo().name + " is inactive or disabled");
             return;
         }
-        auto outcome = std::make_shared<PointerOutcome>();
-        const CommandKind kind = cmd.kind;
-        const bool on = cmd.on;
-        const float a = cmd.numbers.empty() ? 0.0f : static_cast<float>(cmd.numbers[0]);
-        const float b = cmd.numbers.size() > 1 ? static_cast<float>(cmd.numbers[1]) : 0.0f;
-        engine.queueUiEvent([ref = Ref<Component>(comp), outcome, kind, on, a, b] {
-            Component* c = ref.get();
-            if (!c || !c->isActiveAndEnabled()) {
-                outcome->state = PointerOutcome::State::Ignored;
-                return;
-            }
-            auto* target = dynamic_cast<PointerTarget*>(c);
-            bool took = false;
-            switch (kind) {
-            case CommandKind::Press:
-                took = target->pointerDown();
-                break;
-            case CommandKind::Release:
-                took = target->pointerUp();
-                break;
-            case CommandKind::Click:
-                took = target->click();
-                break;
-            case CommandKind::Toggle:
-                took = target->setToggle(on);
-                break;
-            case CommandKind::Slider:
-                took = target->setSlider(a);
-                break;
-            case CommandKind::Drag:
-                took = target->drag(a, b);
-                break;
-            default:
-                break;
-            }
-            outcome->state = took ? PointerOutcome::State::Done : PointerOutcome::State::Refused;
-        });
-        pending.push_back({cmd.line, action, o.path(), comp->typeInfo().name, std::move(outcome)});
+        UiCall call;
+        call.target = comp;
+        call.run = runScriptedPointer;
+        call.action = static_cast<int>(cmd.kind);
+        call.a = cmd.kind == CommandKind::Toggle ? (cmd.on ? 1.0f : 0.0f)
+                 : cmd.numbers.empty()           ? 0.0f
+                                                 : static_cast<float>(cmd.numbers[0]);
+        call.b = cmd.numbers.size() > 1 ? static_cast<float>(cmd.numbers[1]) : 0.0f;
+        // Unique across runs: a call an earlier run left queued on a shared engine must not
+        // answer for one of this run's.
+        static std::uint32_t lastTag = 0;
+        if (++lastTag == 0) ++lastTag;
+        call.tag = lastTag;
+        engine.queueUiCall(call);
+        pending.push_back({cmd.line, action, o.path(), comp->typeInfo().name, call.tag, std::nullopt});
+    }
+
+    /// The engine ran the queued call tagged `tag`.
+    void pointerDone(std::uint32_t tag, UiCallResult r) {
+        for (PendingPointer& p : pending)
+            if (p.tag == tag) p.result = r;
     }
 
     Value handlerArg(const HandlerDesc& h, const std::string& label, const Arg& arg, const Command& cmd) {
@@ -715,6 +750,12 @@ struct ScenarioRunner::Session {
             }
             break;
         }
+        case script::Subject::Audio: {
+            const OpenAlBackend* audio = engine.existingService<OpenAlBackend>();
+            if (!audio || !audio->isOpen()) fail(cmd.line, "expect audio.playing: this run has no sound output");
+            actual = Value(audio->sourcesPlaying());
+            break;
+        }
         case script::Subject::Object:
             if (cmd.property.kind == Property::Kind::Exists) {
                 actual = Value(engine.scene().find(stripSlash(cmd.target)) != nullptr);
@@ -771,8 +812,12 @@ struct ScenarioRunner::Session {
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
         renderer->render(engine.scene(), engine.interpolationAlpha());
+        if (view.ui)
+            view.ui->draw(engine.scene(), renderer->framebuffer(), renderer->width(), renderer->height(),
+                          static_cast<float>(dt));
         const Status saved = saveScreenshot(*renderer, target.string());
         if (!saved) fail(cmd.line, saved.error());
+        result.screenshots.push_back(target.string());
         if (options.verbose)
             out(file + ":" + std::to_string(cmd.line) + ": screenshot " + target.string() + " (" +
                 std::to_string(renderer->drawCalls()) + " draw calls)");
@@ -874,6 +919,12 @@ ScenarioRunner::~ScenarioRunner() = default;
 
 RunResult ScenarioRunner::run(std::string_view scriptText, const std::string& fileName) {
     Session s{*engine_, options_, fileName, {}, options_.dt, {}};
+    // The engine tells the session what its queued pointer calls did, until the run ends.
+    engine_->setUiCallObserver([&s](std::uint32_t tag, UiCallResult r) { s.pointerDone(tag, r); });
+    struct StopObserving {
+        Engine& e;
+        ~StopObserving() { e.setUiCallObserver({}); }
+    } stopObserving{*engine_};
     // An engine of our own starts from a clean slate, so runs in one process do not leak
     // held keys, axes or a time scale into each other.
     if (ownEngine_) {
@@ -882,6 +933,7 @@ RunResult ScenarioRunner::run(std::string_view scriptText, const std::string& fi
     }
     if (ownEngine_) engine_->clearQuitRequest();
     engine_->service<SceneManager>().setBuildListPath(options_.buildList);
+    if (options_.audio) startAudio(*engine_);
     engine_->service<Adverts>().setFill(options_.adsFill ? AdFill::Fill : AdFill::NoFill);
     // A scenario never opens a browser; the address is logged instead.
     struct HeadlessAddresses {

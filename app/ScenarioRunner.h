@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sw {
 
@@ -25,6 +26,9 @@ struct RunOptions {
     /// Whether the simulated advertising network answers loads with an advert (`--ads fill`)
     /// or with no fill (`--ads nofill`).
     bool adsFill = true;
+    /// Play the scene's sound through OpenAL (the default device, else the silent loopback
+    /// device) so `expect audio.playing` reads real sources; false runs without sound output.
+    bool audio = false;
     /// Receives each output line as it is produced (errors flagged); the lines also go into
     /// RunResult::output.
     std::function<void(std::string_view line, bool isError)> sink;
@@ -38,6 +42,8 @@ struct RunResult {
     int expects = 0;
     int failed = 0;
     std::uint64_t frames = 0;
+    /// The PNG files `screenshot` wrote, in order, as paths from the current folder.
+    std::vector<std::string> screenshots;
 };
 
 /// Runs scenario scripts on an engine: headless, a fixed frame delta, input fed from the

@@ -457,7 +457,8 @@ constexpr Usage kUsages[] = {
     {"call", "call PATH Component.handler [ARG]", 2, 64},
     {"set", "set PATH PROPERTY VALUE", 3, 3},
     {"expect",
-     "expect PATH PROPERTY OP VALUE [TOLERANCE] | expect scene|timeScale|quality|prefs.KEY|ads.KEY OP VALUE "
+     "expect PATH PROPERTY OP VALUE [TOLERANCE] | expect scene|timeScale|quality|prefs.KEY|ads.KEY|audio.playing OP "
+     "VALUE "
      "[TOLERANCE]",
      3, 5},
     {"expect-log", "expect-log \"TEXT\"", 1, 1},
@@ -608,13 +609,15 @@ struct LineParser {
             const bool global = first.kind == Token::Kind::Word && args.size() >= 2 &&
                                 args[1].kind == Token::Kind::Word && parseOp(args[1].text) &&
                                 (first.text == "scene" || first.text == "timeScale" || first.text == "quality" ||
-                                 first.text.starts_with("prefs.") || first.text.starts_with("ads."));
+                                 first.text.starts_with("prefs.") || first.text.starts_with("ads.") ||
+                                 first.text.starts_with("audio."));
             if (global) {
                 if (args.size() > 4) fail("expect: expected 3 or 4 arguments, got " + std::to_string(args.size()));
                 cmd.subject = first.text == "scene"              ? Subject::Scene
                               : first.text == "timeScale"        ? Subject::TimeScale
                               : first.text == "quality"          ? Subject::Quality
                               : first.text.starts_with("prefs.") ? Subject::Prefs
+                              : first.text.starts_with("audio.") ? Subject::Audio
                                                                  : Subject::Ads;
                 if (cmd.subject == Subject::Prefs) {
                     cmd.target = first.text.substr(6);
@@ -625,6 +628,10 @@ struct LineParser {
                     if (cmd.target != "showing" && cmd.target != "banner" && cmd.target != "shown")
                         fail("expect: ads." + cmd.target + " is not known (ads.showing, ads.banner, ads.shown)");
                 }
+                if (cmd.subject == Subject::Audio) {
+                    cmd.target = first.text.substr(6);
+                    if (cmd.target != "playing") fail("expect: " + first.text + " is not known (audio.playing)");
+                }
                 cmd.op = op(1);
                 cmd.args.push_back(value(2));
                 tolerance(1);
@@ -632,7 +639,8 @@ struct LineParser {
                     fail("expect scene: only == and != compare scene names");
                 if (cmd.subject == Subject::TimeScale && !cmd.args[0].value.isNumber())
                     fail("expect timeScale: VALUE must be a number");
-                if ((cmd.subject == Subject::Quality || (cmd.subject == Subject::Ads && cmd.target == "shown")) &&
+                if ((cmd.subject == Subject::Quality || cmd.subject == Subject::Audio ||
+                     (cmd.subject == Subject::Ads && cmd.target == "shown")) &&
                     !cmd.args[0].value.isNumber())
                     fail("expect " + first.text + ": VALUE must be a number");
                 if (cmd.subject == Subject::Ads && cmd.target != "shown") {

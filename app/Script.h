@@ -121,8 +121,9 @@ enum class CommandKind {
 };
 enum class KeyAction { Down, Up, Tap };
 /// What a global `expect` reads: the scene name, the time scale, a preference, the quality
-/// level index, or the advertising state (`ads.showing`, `ads.banner`, `ads.shown`).
-enum class Subject { Object, Scene, TimeScale, Prefs, Quality, Ads };
+/// level index, the advertising state (`ads.showing`, `ads.banner`, `ads.shown`), or the
+/// sound output (`audio.playing`: sources playing now).
+enum class Subject { Object, Scene, TimeScale, Prefs, Quality, Ads, Audio };
 
 /// One decoded script command. Which members are meaningful depends on `kind`.
 struct Command {

@@ -13,9 +13,74 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
+#include <system_error>
 
 namespace sw {
+
+std::filesystem::path screenshotPath(const std::filesystem::path& folder, const std::tm& when) {
+    char stamp[96];
+    std::snprintf(stamp, sizeof stamp, "siteworks-%04d%02d%02d-%02d%02d%02d", when.tm_year + 1900, when.tm_mon + 1,
+                  when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    std::error_code ec;
+    for (int n = 1; n <= 9999; ++n) {
+        const std::string name = std::string(stamp) + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+        std::filesystem::path p = folder / name;
+        // A name is taken by anything there, so an earlier picture is never replaced.
+        if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
+    }
+    return {};
+}
+
+namespace {
+
+// F12: one picture of what the window shows, one log line either way.
+void saveWindowScreenshot(const SceneRenderer& renderer) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::error_code ec;
+    std::filesystem::create_directories(kScreenshotFolder, ec);
+    const std::filesystem::path path = screenshotPath(kScreenshotFolder, local);
+    if (path.empty()) {
+        Log::error(std::string("screenshot: too many pictures this second in ") + kScreenshotFolder);
+        return;
+    }
+    const Status s = saveScreenshot(renderer, path.string());
+    if (s.ok())
+        Log::info("screenshot saved: " + path.string());
+    else
+        Log::error(s.error());
+}
+
+} // namespace
+
+bool windowFrame(Engine& engine, PointerRouter& router, SceneRenderer& renderer, UiDraw& ui, WindowLoopState& state,
+                 const WindowPointer& pointer, float dt, int width, int height) {
+    router.update(engine, pointer.x, pointer.y, pointer.down);
+    engine.frame(dt);
+    if (Input::getKeyDown(Key::F3)) state.overlay = !state.overlay;
+    // Smoothed over about half a second so the number is readable.
+    state.fps += (1.0f / dt - state.fps) * std::min(1.0f, dt * 2);
+
+    // A minimised window has no area: keep the last frame, draw nothing.
+    if (width <= 0 || height <= 0) return false;
+    renderer.resize(width, height);
+    renderer.render(engine.scene(), engine.interpolationAlpha());
+    if (state.overlay) {
+        OverlayStats st;
+        st.fps = state.fps;
+        st.timings = engine.timings();
+        st.drawCalls = renderer.drawCalls();
+        st.objectsDrawn = renderer.objectsDrawn();
+        ui.drawWithOverlay(engine.scene(), renderer.framebuffer(), renderer.width(), renderer.height(), dt, st);
+    } else {
+        ui.draw(engine.scene(), renderer.framebuffer(), renderer.width(), renderer.height(), dt);
+    }
+    if (Input::getKeyDown(Key::F12)) saveWindowScreenshot(renderer);
+    return true;
+}
 
 WindowRunResult runWindow(const WindowRunOptions& o) {
     std::string why;
@@ -43,7 +108,7 @@ WindowRunResult runWindow(const WindowRunOptions& o) {
     Engine engine;
     SceneManager& scenes = engine.service<SceneManager>();
     // Sound for real: the default device, or the silent loopback device where there is none.
-    engine.service<OpenAlBackend>();
+    if (o.audio) engine.service<OpenAlBackend>();
     scenes.setBuildListPath(o.buildList);
     bool loaded = false;
     if (o.scene.ends_with(".json") || o.scene.find('/') != std::string::npos) {
@@ -65,17 +130,14 @@ WindowRunResult runWindow(const WindowRunOptions& o) {
     }
 
     PointerRouter router;
-    bool overlay = false;
-    float fps = 0;
+    WindowLoopState loop;
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
     long long frame = 0;
     while (!window->closeRequested() && !engine.quitRequested() && (o.frames <= 0 || frame < o.frames)) {
         window->poll();
-        float px = 0, py = 0;
-        bool down = false;
-        window->pointer(px, py, down);
-        router.update(engine, px, py, down);
+        WindowPointer pointer;
+        window->pointer(pointer.x, pointer.y, pointer.down);
 
         const Clock::time_point now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
@@ -83,27 +145,10 @@ WindowRunResult runWindow(const WindowRunOptions& o) {
         // A stall (debugger, window drag) must not turn into one huge step.
         if (!(dt > 0)) dt = 1e-4f;
         if (dt > 0.1f) dt = 0.1f;
-        engine.frame(dt);
-        if (Input::getKeyDown(Key::F3)) overlay = !overlay;
-        // Smoothed over about half a second so the number is readable.
-        fps += (1.0f / dt - fps) * std::min(1.0f, dt * 2);
 
         int fw = 0, fh = 0;
         window->defaultFramebufferSize(fw, fh);
-        // A minimised window has no area: keep the last frame, draw nothing.
-        if (fw > 0 && fh > 0) {
-            renderer.resize(fw, fh);
-            renderer.render(engine.scene());
-            if (overlay) {
-                OverlayStats st;
-                st.fps = fps;
-                st.timings = engine.timings();
-                st.drawCalls = renderer.drawCalls();
-                st.objectsDrawn = renderer.objectsDrawn();
-                ui.drawWithOverlay(engine.scene(), renderer.framebuffer(), renderer.width(), renderer.height(), dt, st);
-            } else {
-                ui.draw(engine.scene(), renderer.framebuffer(), renderer.width(), renderer.height(), dt);
-            }
+        if (windowFrame(engine, router, renderer, ui, loop, pointer, dt, fw, fh)) {
             window->blit(renderer.framebuffer(), renderer.width(), renderer.height());
             window->present();
         }

@@ -1,4 +1,6 @@
 #pragma once
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace sw {
@@ -14,6 +16,8 @@ struct WindowRunOptions {
     bool vsync = true;
     /// Frames to run before closing by itself; 0 runs until the window closes or the game quits.
     long long frames = 0;
+    /// Play sound (the default device, else the silent loopback); false: no sound output at all.
+    bool audio = true;
     /// Where to save the last frame as a PNG when the run ends ("" for no picture).
     std::string screenshotOnExit;
 };
@@ -25,8 +29,42 @@ enum class WindowRunResult {
     Failed,   ///< the first scene did not load, the renderer did not start, or the picture did not save
 };
 
+/// Folder (from the current one) that F12 saves window screenshots into.
+inline constexpr const char* kScreenshotFolder = "out/screenshots";
+
+/// The file a screenshot taken at local time `when` goes to in `folder`:
+/// siteworks-YYYYMMDD-HHMMSS.png, or with -2, -3 … before ".png" when that name is taken.
+/// Empty when 9999 names of that second are all taken.
+std::filesystem::path screenshotPath(const std::filesystem::path& folder, const std::tm& when);
+
+class Engine;
+class PointerRouter;
+class SceneRenderer;
+class UiDraw;
+
+/// The pointer as the window reported it for one frame: pixels from the top-left, primary button.
+struct WindowPointer {
+    float x = 0, y = 0;
+    bool down = false;
+};
+
+/// What the window loop carries from frame to frame.
+struct WindowLoopState {
+    bool overlay = false; ///< the debug overlay is showing (F3)
+    float fps = 0;        ///< frames per second, smoothed over about half a second
+};
+
+/// One frame of the window loop between polling the window and showing the picture: the
+/// pointer goes to the UI, the engine runs a frame of `dt` seconds (> 0), F3 and F12 are
+/// handled, then the scene and the UI are drawn into the renderer's framebuffer at width ×
+/// height pixels. Returns false (nothing drawn) for a window with no area. Allocates nothing
+/// once warm, except with the overlay showing and on F12.
+bool windowFrame(Engine& engine, PointerRouter& router, SceneRenderer& renderer, UiDraw& ui, WindowLoopState& state,
+                 const WindowPointer& pointer, float dt, int width, int height);
+
 /// Runs the game in a desktop window: real-time frames, input from keyboard, mouse and
-/// gamepad, the UI drawn over the scene and reachable by the mouse; F3 shows the debug overlay.
+/// gamepad, the UI drawn over the scene and reachable by the mouse; F3 shows the debug overlay,
+/// F12 saves the frame (UI included) under kScreenshotFolder and logs the path.
 WindowRunResult runWindow(const WindowRunOptions& options);
 
 } // namespace sw

@@ -1,5 +1,5 @@
-// siteworks: the game's command line. Headless scenario runs, the demo tour and validate;
-// the window arrives with the renderer.
+// siteworks: the game's command line. The window, headless scenario runs, the demo tour,
+// validate and describe.
 #include "app/Describe.h"
 #include "app/ScenarioRunner.h"
 #include "app/Validate.h"
@@ -63,11 +63,13 @@ int main(int argc, char** argv) {
                 return std::isfinite(v) && v > 0 ? std::string() : "must be greater than 0";
             },
             "SECONDS > 0"));
-    app.add_option("--screenshots", screenshotDir, "Folder for screenshots of a headless run");
+    app.add_option("--screenshots", screenshotDir, "Folder for screenshots of a headless run (the demo: out/demo)");
     app.add_flag("--demo", demo, "Play the scripted tour of every machine");
     bool verbose = false;
     app.add_flag("--verbose", verbose, "Print every expect that held (the demo always does)");
     app.add_option("--build-list", buildList, "The scenes in build-index order")->capture_default_str();
+    bool noAudio = false;
+    app.add_flag("--no-audio", noAudio, "Run without sound output (no OpenAL device, not even the silent one)");
     bool fullscreen = false, noVsync = false;
     std::string resolution = "1280x720", screenshotOnExit;
     long long windowFrames = 0;
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
         w.vsync = !noVsync;
         w.frames = windowFrames;
         w.screenshotOnExit = screenshotOnExit;
+        w.audio = !noAudio;
         const sw::WindowRunResult r = sw::runWindow(w);
         sw::Prefs::close();
         if (r == sw::WindowRunResult::Done) return 0;
@@ -152,6 +155,13 @@ int main(int argc, char** argv) {
             return kUsageError;
         }
         scriptPath = demoPath.string();
+        // The tour's pictures land in one folder a person can open afterwards.
+        if (screenshotDir.empty()) screenshotDir = "out/demo";
+        std::filesystem::create_directories(screenshotDir, ec);
+        if (ec) {
+            std::cerr << "siteworks: cannot make " << screenshotDir << ": " << ec.message() << std::endl;
+            return kUsageError;
+        }
     }
     if (scriptPath.empty()) {
         std::cerr << "siteworks: nothing to run headless: give --script FILE or --demo" << std::endl;
@@ -167,9 +177,18 @@ int main(int argc, char** argv) {
     options.screenshotDir = screenshotDir;
     options.sink = printLine;
     options.verbose = verbose || demo;
+    options.audio = !noAudio;
     openStore(dataDir, buildList, true);
     sw::ScenarioRunner runner(options);
-    const int code = runner.runFile(scriptPath).exitCode;
+    const sw::RunResult result = runner.runFile(scriptPath);
+    if (demo) {
+        std::cout << "demo: checked " << result.expects << ", held " << result.expects - result.failed << ", failed "
+                  << result.failed << ", frames " << result.frames << std::endl;
+        std::cout << "demo: " << result.screenshots.size() << " screenshot"
+                  << (result.screenshots.size() == 1 ? "" : "s") << " in " << screenshotDir << std::endl;
+        for (const std::string& shot : result.screenshots)
+            std::cout << "demo: screenshot " << shot << std::endl;
+    }
     sw::Prefs::close();
-    return code;
+    return result.exitCode;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/render/Textures.h"
+
 #include <memory>
 #include <string>
 
@@ -17,6 +19,11 @@ class GlContext {
     virtual void defaultFramebufferSize(int& width, int& height) const = 0;
     /// Shows the default framebuffer (a window swaps buffers; offscreen: nothing).
     virtual void present() {}
+    /// The textures loaded into this context, shared by the renderer and the UI drawing.
+    TextureCache& textures() { return textures_; }
+
+  private:
+    TextureCache textures_;
 };
 
 /// An offscreen context through EGL on the surfaceless Mesa platform: needs no display or

@@ -15,6 +15,8 @@ void MaterialAsset::describe(TypeBuilder<MaterialAsset>& t) {
     t.field("color", &MaterialAsset::color_)
         .field("emission", &MaterialAsset::emission_)
         .field("emissionOn", &MaterialAsset::emissionOn_)
+        .field("texture", &MaterialAsset::texture_)
+        .field("tiling", &MaterialAsset::tiling_)
         .handler("setEmissionOn", &MaterialAsset::setEmissionOn);
 }
 SW_REGISTER_COMPONENT(MaterialAsset)
@@ -33,6 +35,14 @@ void MaterialAsset::setEmissionColor(const Color& c) {
         return;
     }
     emission_ = c;
+}
+
+void MaterialAsset::setTiling(float repeats) {
+    if (!std::isfinite(repeats)) {
+        Log::error("MaterialAsset " + object().path() + ": non-finite tiling refused");
+        return;
+    }
+    tiling_ = repeats;
 }
 
 } // namespace sw

@@ -2,13 +2,21 @@
 #include "engine/math/Color.h"
 #include "engine/scene/Component.h"
 
+#include <string>
+#include <string_view>
+
 namespace sw {
 
-/// How a surface looks: base colour, emission colour and whether it glows.
+/// How a surface looks: base colour, emission colour, whether it glows, and an optional
+/// texture the base colour tints.
 struct Material {
     Color color = Color::white();
     Color emission = Color::black();
     bool emissionOn = false;
+    /// PNG asset name in assets/textures ("asphalt" or "asphalt.png"); "" for none.
+    std::string texture;
+    /// Repeats of the texture across each face of a primitive (a plane's 10 m, a box side).
+    float tiling = 1;
 
     /// The light the surface gives off: `emission` while emission is on, else black.
     Color emitted() const { return emissionOn ? emission : Color::black(); }
@@ -21,8 +29,8 @@ struct Material {
 class MaterialAsset : public Component {
     SW_COMPONENT(MaterialAsset)
   public:
-    /// The values renderers using this asset draw with.
-    Material material() const { return {color_, emission_, emissionOn_}; }
+    /// The values renderers using this asset draw with (a copy: allocates for long names).
+    Material material() const { return {color_, emission_, emissionOn_, texture_, tiling_}; }
     /// Base colour, linear RGBA.
     const Color& color() const { return color_; }
     /// Non-finite channels are refused with a log line.
@@ -34,11 +42,19 @@ class MaterialAsset : public Component {
     /// Switches the glow of every renderer sharing this asset.
     bool emissionOn() const { return emissionOn_; }
     void setEmissionOn(bool on) { emissionOn_ = on; }
+    /// Texture asset name in assets/textures; "" for none.
+    const std::string& texture() const { return texture_; }
+    void setTexture(std::string_view name) { texture_.assign(name.data(), name.size()); }
+    /// Texture repeats per face; non-finite values are refused with a log line.
+    float tiling() const { return tiling_; }
+    void setTiling(float repeats);
 
   private:
     Color color_ = Color::white();
     Color emission_ = Color::black();
     bool emissionOn_ = false;
+    std::string texture_;
+    float tiling_ = 1;
 };
 
 /// True when every channel is finite.

@@ -28,6 +28,7 @@ MeshShape meshShapeOf(std::string_view mesh) {
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.field("mesh", &MeshRenderer::mesh_).field("castShadows", &MeshRenderer::castShadows_);
     describeMaterial(t);
+    describeTexture(t);
 }
 SW_REGISTER_COMPONENT(MeshRenderer)
 

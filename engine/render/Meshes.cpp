@@ -13,9 +13,10 @@ constexpr float kTau = 2 * std::numbers::pi_v<float>;
 
 struct Builder {
     MeshData m;
-    std::uint32_t vertex(float x, float y, float z, float nx, float ny, float nz) {
-        m.vertices.insert(m.vertices.end(), {x, y, z, nx, ny, nz});
-        return static_cast<std::uint32_t>(m.vertices.size() / 6 - 1);
+    std::uint32_t next() const { return static_cast<std::uint32_t>(m.vertices.size() / kMeshVertexFloats); }
+    std::uint32_t vertex(float x, float y, float z, float nx, float ny, float nz, float u, float v) {
+        m.vertices.insert(m.vertices.end(), {x, y, z, nx, ny, nz, u, v});
+        return next() - 1;
     }
     void tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) { m.indices.insert(m.indices.end(), {a, b, c}); }
     void quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
@@ -23,13 +24,13 @@ struct Builder {
         tri(a, c, d);
     }
 
-    /// A flat disc at height y facing ny (+1 or -1).
+    /// A flat disc at height y facing ny (+1 or -1), the image laid flat over it.
     void disc(float y, float r, float ny) {
-        const std::uint32_t centre = vertex(0, y, 0, 0, ny, 0);
-        const std::uint32_t first = static_cast<std::uint32_t>(m.vertices.size() / 6);
+        const std::uint32_t centre = vertex(0, y, 0, 0, ny, 0, 0.5f, 0.5f);
+        const std::uint32_t first = next();
         for (int i = 0; i <= kSegments; ++i) {
-            const float a = kTau * i / kSegments;
-            vertex(r * std::cos(a), y, r * std::sin(a), 0, ny, 0);
+            const float a = kTau * i / kSegments, c = std::cos(a), s = std::sin(a);
+            vertex(r * c, y, r * s, 0, ny, 0, 0.5f + 0.5f * c, 0.5f - 0.5f * s);
         }
         for (int i = 0; i < kSegments; ++i)
             tri(centre, first + i, first + i + 1);
@@ -37,11 +38,11 @@ struct Builder {
 
     /// A ring band from (r0, y0) to (r1, y1) with the given side normal slope.
     void band(float r0, float y0, float r1, float y1, float nr, float ny) {
-        const std::uint32_t first = static_cast<std::uint32_t>(m.vertices.size() / 6);
+        const std::uint32_t first = next();
         for (int i = 0; i <= kSegments; ++i) {
-            const float a = kTau * i / kSegments, c = std::cos(a), s = std::sin(a);
-            vertex(r0 * c, y0, r0 * s, nr * c, ny, nr * s);
-            vertex(r1 * c, y1, r1 * s, nr * c, ny, nr * s);
+            const float a = kTau * i / kSegments, c = std::cos(a), s = std::sin(a), u = 1.0f * i / kSegments;
+            vertex(r0 * c, y0, r0 * s, nr * c, ny, nr * s, u, 1);
+            vertex(r1 * c, y1, r1 * s, nr * c, ny, nr * s, u, 0);
         }
         for (int i = 0; i < kSegments; ++i) {
             const std::uint32_t a = first + 2 * i;
@@ -52,7 +53,7 @@ struct Builder {
     /// Latitude rings of a sphere of radius r whose upper half sits at +offset and lower
     /// half at -offset (offset 0: a sphere; > 0: the caps of a capsule).
     void roundedCaps(float r, float offset) {
-        const std::uint32_t first = static_cast<std::uint32_t>(m.vertices.size() / 6);
+        const std::uint32_t first = next();
         // Two rows at the equator when split, so each cap keeps its own height.
         const int rows = kRings + (offset > 0 ? 1 : 0);
         for (int row = 0; row <= rows; ++row) {
@@ -64,9 +65,11 @@ struct Builder {
             }
             const float phi = std::numbers::pi_v<float> * ring / kRings; // 0 at the top
             const float ny = std::cos(phi), nr = std::sin(phi);
+            // v follows the height, so a capsule's image is not squeezed into its caps.
+            const float v = (r + offset - (r * ny + shift)) / (2 * (r + offset));
             for (int i = 0; i <= kSegments; ++i) {
                 const float a = kTau * i / kSegments, c = std::cos(a), s = std::sin(a);
-                vertex(r * nr * c, r * ny + shift, r * nr * s, nr * c, ny, nr * s);
+                vertex(r * nr * c, r * ny + shift, r * nr * s, nr * c, ny, nr * s, 1.0f * i / kSegments, v);
             }
         }
         const std::uint32_t stride = kSegments + 1;
@@ -79,18 +82,20 @@ struct Builder {
 };
 
 void box(Builder& b) {
-    // Each face: normal axis n, and two tangent axes u, v.
-    const float faces[6][9] = {
-        {1, 0, 0, 0, 1, 0, 0, 0, 1},   {-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 1, 0, 0, 0, 1, 1, 0, 0},
-        {0, -1, 0, 0, 0, -1, 1, 0, 0}, {0, 0, 1, 1, 0, 0, 0, 1, 0},   {0, 0, -1, -1, 0, 0, 0, 1, 0},
+    // Each face: outward normal n and the direction that is up in its image; right is n × up.
+    const float faces[6][6] = {
+        {1, 0, 0, 0, 1, 0},  {-1, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 1, 0},
+        {0, 0, -1, 0, 1, 0}, {0, 1, 0, 0, 0, 1},  {0, -1, 0, 0, 0, -1},
     };
     for (const auto& f : faces) {
+        const float n[3] = {f[0], f[1], f[2]}, up[3] = {f[3], f[4], f[5]};
+        const float right[3] = {n[1] * up[2] - n[2] * up[1], n[2] * up[0] - n[0] * up[2], n[0] * up[1] - n[1] * up[0]};
         std::uint32_t idx[4];
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
         for (int k = 0; k < 4; ++k) {
-            const float cu = corners[k][0] * 0.5f, cv = corners[k][1] * 0.5f;
-            idx[k] = b.vertex(f[0] * 0.5f + f[3] * cu + f[6] * cv, f[1] * 0.5f + f[4] * cu + f[7] * cv,
-                              f[2] * 0.5f + f[5] * cu + f[8] * cv, f[0], f[1], f[2]);
+            const float a = corners[k][0], c = corners[k][1];
+            idx[k] = b.vertex(n[0] * 0.5f + right[0] * a + up[0] * c, n[1] * 0.5f + right[1] * a + up[1] * c,
+                              n[2] * 0.5f + right[2] * a + up[2] * c, n[0], n[1], n[2], a + 0.5f, 0.5f - c);
         }
         b.quad(idx[0], idx[1], idx[2], idx[3]);
     }
@@ -123,8 +128,8 @@ MeshData buildPrimitive(MeshShape shape) {
         break;
     }
     case MeshShape::Plane: {
-        const auto a = b.vertex(-5, 0, -5, 0, 1, 0), c = b.vertex(5, 0, -5, 0, 1, 0), d = b.vertex(5, 0, 5, 0, 1, 0),
-                   e = b.vertex(-5, 0, 5, 0, 1, 0);
+        const auto a = b.vertex(-5, 0, -5, 0, 1, 0, 0, 1), c = b.vertex(5, 0, -5, 0, 1, 0, 1, 1),
+                   d = b.vertex(5, 0, 5, 0, 1, 0, 1, 0), e = b.vertex(-5, 0, 5, 0, 1, 0, 0, 0);
         b.quad(a, e, d, c);
         break;
     }

@@ -3,7 +3,15 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
 
+#include <cmath>
+
 namespace sw {
+
+bool Renderer::mirrorIntact() const {
+    return !mirrored_ ||
+           (color_ == mirror_.color && emission_ == mirror_.emission && emissionOn_ == mirror_.emissionOn &&
+            texture_ == mirror_.texture && tiling_ == mirror_.tiling);
+}
 
 MaterialAsset* Renderer::sharedMaterial() const {
     // A direct write to the own fields already made the copy the renderer's own.
@@ -12,13 +20,33 @@ MaterialAsset* Renderer::sharedMaterial() const {
 
 Material Renderer::material() const {
     if (MaterialAsset* m = sharedMaterial()) return m->material();
-    return own();
+    return {color_, emission_, emissionOn_, texture_, tiling_};
 }
 
-void Renderer::setOwn(const Material& m) {
-    color_ = m.color;
-    emission_ = m.emission;
-    emissionOn_ = m.emissionOn;
+const Color& Renderer::color() const {
+    const MaterialAsset* m = sharedMaterial();
+    return m ? m->color() : color_;
+}
+
+bool Renderer::emissionOn() const {
+    const MaterialAsset* m = sharedMaterial();
+    return m ? m->emissionOn() : emissionOn_;
+}
+
+Color Renderer::emitted() const {
+    const MaterialAsset* m = sharedMaterial();
+    if (m) return m->emissionOn() ? m->emissionColor() : Color::black();
+    return emissionOn_ ? emission_ : Color::black();
+}
+
+const std::string& Renderer::texture() const {
+    const MaterialAsset* m = sharedMaterial();
+    return m ? m->texture() : texture_;
+}
+
+float Renderer::tiling() const {
+    const MaterialAsset* m = sharedMaterial();
+    return m ? m->tiling() : tiling_;
 }
 
 void Renderer::syncShared() {
@@ -31,8 +59,12 @@ void Renderer::syncShared() {
         makeOwnCopy();
         return;
     }
-    mirror_ = m->material();
-    setOwn(mirror_);
+    mirror_.color = color_ = m->color();
+    mirror_.emission = emission_ = m->emissionColor();
+    mirror_.emissionOn = emissionOn_ = m->emissionOn();
+    mirror_.texture = m->texture();
+    texture_ = m->texture();
+    mirror_.tiling = tiling_ = m->tiling();
     mirrored_ = true;
 }
 
@@ -71,6 +103,22 @@ void Renderer::setEmissionOn(bool on) {
     syncShared();
     makeOwnCopy();
     emissionOn_ = on;
+}
+
+void Renderer::setTexture(std::string_view name) {
+    syncShared();
+    makeOwnCopy();
+    texture_.assign(name.data(), name.size());
+}
+
+void Renderer::setTiling(float repeats) {
+    if (!std::isfinite(repeats)) {
+        Log::error(std::string(typeInfo().name) + " " + object().path() + ": non-finite tiling refused");
+        return;
+    }
+    syncShared();
+    makeOwnCopy();
+    tiling_ = repeats;
 }
 
 } // namespace sw

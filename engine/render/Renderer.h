@@ -3,6 +3,7 @@
 #include "engine/render/Material.h"
 #include "engine/scene/Component.h"
 
+#include <string>
 #include <string_view>
 
 namespace sw {
@@ -17,18 +18,29 @@ class Renderer : public Component {
     /// For Ref<Renderer> fields (a "renderer array" in level data takes either kind).
     static constexpr std::string_view kTypeName = "Renderer";
 
-    /// What the renderer draws with now.
+    /// What the renderer draws with now (a copy: allocates for long texture names; the
+    /// accessors below do not).
     Material material() const;
     /// Base colour drawn with.
-    Color color() const { return material().color; }
+    const Color& color() const;
     /// Gives the renderer its own material copy, then sets its colour. Non-finite: refused.
     void setColor(const Color& c);
     /// Gives the renderer its own material copy, then sets its emission colour.
     void setEmissionColor(const Color& c);
     /// Whether the surface glows now.
-    bool emissionOn() const { return material().emissionOn; }
+    bool emissionOn() const;
+    /// The light given off now: the emission colour while it glows, else black.
+    Color emitted() const;
     /// Gives the renderer its own material copy, then switches its emission.
     void setEmissionOn(bool on);
+    /// Texture asset name drawn with (assets/textures); "" for none.
+    const std::string& texture() const;
+    /// Gives the renderer its own material copy, then sets its texture ("" for none).
+    void setTexture(std::string_view name);
+    /// Texture repeats per face drawn with.
+    float tiling() const;
+    /// Gives the renderer its own material copy, then sets the repeats. Non-finite: refused.
+    void setTiling(float repeats);
     /// The shared material drawn with, or nullptr when the renderer uses its own.
     MaterialAsset* sharedMaterial() const;
     /// Draws with `m` from now on (nullptr: back to the renderer's own copy, which keeps the
@@ -50,21 +62,27 @@ class Renderer : public Component {
             .field("sharedMaterial", &T::sharedMaterial_)
             .handler("setEmissionOn", &T::setEmissionOn);
     }
+    /// The texture fields, for renderers that draw textures (meshes; lines do not).
+    template <class T> static void describeTexture(TypeBuilder<T>& t) {
+        t.field("texture", &T::texture_).field("tiling", &T::tiling_);
+    }
 
     Color color_ = Color::white();
     Color emission_ = Color::black();
     bool emissionOn_ = false;
     Ref<MaterialAsset> sharedMaterial_;
+    std::string texture_;
+    float tiling_ = 1;
 
   private:
-    Material own() const { return {color_, emission_, emissionOn_}; }
-    void setOwn(const Material& m);
     /// True while the own fields still hold what was last mirrored from the shared asset.
-    bool mirrorIntact() const { return !mirrored_ || own() == mirror_; }
+    bool mirrorIntact() const;
     /// Copies the shared asset into the own fields, or lets go of it after a direct write.
     void syncShared();
     void makeOwnCopy();
 
+    // Kept field by field and assigned in place, so mirroring every frame reuses the
+    // strings' capacity instead of allocating.
     Material mirror_;
     bool mirrored_ = false;
 };

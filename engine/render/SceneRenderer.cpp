@@ -1,5 +1,6 @@
 #include "engine/render/SceneRenderer.h"
 
+#include "engine/math/Mathf.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlContext.h"
@@ -9,6 +10,7 @@
 #include "engine/render/Meshes.h"
 #include "engine/render/SceneQuery.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/Textures.h"
 #include "engine/services/Quality.h"
 
 #include <epoxy/gl.h>
@@ -26,7 +28,12 @@ namespace sw {
 namespace {
 
 constexpr int kShapeCount = static_cast<int>(MeshShape::File) + 1;
-constexpr int kInstanceFloats = 36; // model matrix, colour, emission, normal matrix columns (padded)
+// Model matrix, colour, emission, normal matrix columns (each padded to four: the first pad
+// carries the texture tiling).
+constexpr int kInstanceFloats = 36;
+constexpr int kTilingFloat = 27;
+// Texture units: the shadow map on 0, the surface texture on 1.
+constexpr int kAlbedoUnit = 1;
 constexpr int kLineVertexFloats = 7;
 // How far ahead of the camera the sun's shadow map reaches, metres.
 constexpr float kShadowReach = 60;
@@ -122,6 +129,22 @@ struct GpuMesh {
     GLsizei indexCount = 0;
 };
 
+/// The instances of one frame drawn with one shape and one texture (0: none), shadow
+/// casters apart. The first kShapeCount batches are the untextured shapes; the others are
+/// added as textured renderers show up and kept, so steady frames reuse them.
+struct Batch {
+    int shape = 0;
+    GLuint texture = 0;
+    std::vector<Instance> casters, others;
+    std::size_t first = 0; // where its instances start in the uploaded buffer
+    std::size_t count() const { return casters.size() + others.size(); }
+};
+
+/// The shadow pass needs no texture: one run of a shape's casters, wherever they came from.
+struct ShadowRun {
+    std::size_t first = 0, count = 0;
+};
+
 } // namespace
 
 struct SceneRenderer::Impl {
@@ -133,7 +156,7 @@ struct SceneRenderer::Impl {
     GLuint litProgram = 0, shadowProgram = 0, lineProgram = 0;
     struct {
         GLint viewProj, lightViewProj, cameraPos, ambient, sunOn, sunDir, sunColor, shadowOn, shadowMap, pointCount,
-            pointPos, pointColor, pointDir, fogOn, fogColor, fogRange;
+            pointPos, pointColor, pointDir, fogOn, fogColor, fogRange, albedo, textured;
     } lit{};
     GLint shadowLightViewProj = -1;
     struct {
@@ -155,8 +178,8 @@ struct SceneRenderer::Impl {
     QualitySettings quality;
 
     // Per frame, cleared but kept, so steady frames reuse their capacity.
-    std::vector<Instance> casters[kShapeCount];
-    std::vector<Instance> others[kShapeCount];
+    std::vector<Batch> batches;
+    ShadowRun shadowRuns[kShapeCount];
     std::vector<Instance> staging;
     std::vector<Light*> lights;
     std::vector<float> lineVertices;
@@ -171,6 +194,7 @@ struct SceneRenderer::Impl {
     void destroyFramebuffer();
     void ensureShadowMap(int size);
     void bindInstances(const GpuMesh& mesh, std::size_t firstInstance);
+    Batch& batchFor(int shape, GLuint texture);
     void uploadInstances();
     void buildLines(const Scene& scene, const Vector3& eye, const Vector3& camRight);
     void render(const Scene& scene, float alpha);
@@ -192,7 +216,7 @@ bool SceneRenderer::Impl::init() {
            u(litProgram, "uSunColor"),   u(litProgram, "uShadowOn"),      u(litProgram, "uShadowMap"),
            u(litProgram, "uPointCount"), u(litProgram, "uPointPos"),      u(litProgram, "uPointColor"),
            u(litProgram, "uPointDir"),   u(litProgram, "uFogOn"),         u(litProgram, "uFogColor"),
-           u(litProgram, "uFogRange")};
+           u(litProgram, "uFogRange"),   u(litProgram, "uAlbedo"),        u(litProgram, "uTextured")};
     shadowLightViewProj = u(shadowProgram, "uLightViewProj");
     line = {u(lineProgram, "uViewProj"), u(lineProgram, "uCameraPos"), u(lineProgram, "uFogOn"),
             u(lineProgram, "uFogColor"), u(lineProgram, "uFogRange")};
@@ -209,10 +233,12 @@ bool SceneRenderer::Impl::init() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)),
                      data.vertices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        constexpr GLsizei stride = kMeshVertexFloats * sizeof(float);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(11);
+        glVertexAttribPointer(11, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
         glGenBuffers(1, &m.ebo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
@@ -224,6 +250,9 @@ bool SceneRenderer::Impl::init() {
             glVertexAttribDivisor(a, 1);
         }
     }
+    batches.resize(kShapeCount);
+    for (int s = 0; s < kShapeCount; ++s)
+        batches[s].shape = s;
     glGenVertexArrays(1, &lineVao);
     glBindVertexArray(lineVao);
     glGenBuffers(1, &lineVbo);
@@ -327,15 +356,46 @@ void SceneRenderer::Impl::bindInstances(const GpuMesh& mesh, std::size_t firstIn
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<const void*>(base + 20 * sizeof(float)));
     for (int col = 0; col < 3; ++col)
-        glVertexAttribPointer(8 + col, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+        glVertexAttribPointer(8 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<const void*>(base + (24 + col * 4) * sizeof(float)));
+}
+
+Batch& SceneRenderer::Impl::batchFor(int shape, GLuint texture) {
+    if (!texture) return batches[shape];
+    for (std::size_t i = kShapeCount; i < batches.size(); ++i)
+        if (batches[i].shape == shape && batches[i].texture == texture) return batches[i];
+    Batch& b = batches.emplace_back();
+    b.shape = shape;
+    b.texture = texture;
+    return b;
 }
 
 void SceneRenderer::Impl::uploadInstances() {
     staging.clear();
+    for (Batch& b : batches) {
+        b.first = staging.size();
+        staging.insert(staging.end(), b.casters.begin(), b.casters.end());
+        staging.insert(staging.end(), b.others.begin(), b.others.end());
+    }
+    // Casters of one shape in one batch (every untextured scene) are drawn where they lie;
+    // spread over several textures they are copied together once more, so the shadow map
+    // still takes one draw per shape.
     for (int s = 0; s < kShapeCount; ++s) {
-        staging.insert(staging.end(), casters[s].begin(), casters[s].end());
-        staging.insert(staging.end(), others[s].begin(), others[s].end());
+        ShadowRun& run = shadowRuns[s];
+        run = {};
+        int withCasters = 0;
+        for (const Batch& b : batches)
+            if (b.shape == s && !b.casters.empty()) {
+                ++withCasters;
+                run = {b.first, b.casters.size()};
+            }
+        if (withCasters < 2) continue;
+        run = {staging.size(), 0};
+        for (const Batch& b : batches)
+            if (b.shape == s) {
+                staging.insert(staging.end(), b.casters.begin(), b.casters.end());
+                run.count += b.casters.size();
+            }
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     if (staging.size() > instanceCapacity) {
@@ -353,10 +413,9 @@ void SceneRenderer::Impl::buildLines(const Scene& scene, const Vector3& eye, con
         const int n = lr.positionCount();
         const float half = lr.drawnWidth() * 0.5f;
         if (n < 2 || !(half > 0)) return;
-        const Material mat = lr.material();
-        const Color e = mat.emitted();
-        const Color c{std::min(mat.color.r + e.r, 1.0f), std::min(mat.color.g + e.g, 1.0f),
-                      std::min(mat.color.b + e.b, 1.0f), mat.color.a};
+        const Color& base = lr.color();
+        const Color e = lr.emitted();
+        const Color c{std::min(base.r + e.r, 1.0f), std::min(base.g + e.g, 1.0f), std::min(base.b + e.b, 1.0f), base.a};
         ++objectsDrawn;
         Vector3 prevA, prevB, lastSide = camRight;
         for (int i = 0; i < n; ++i) {
@@ -407,11 +466,12 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
             mul(perspective(cam->fieldOfView(), static_cast<float>(width) / height, nearClip, farClip),
                 viewMatrix(cp.position, right, up, fwd));
 
-        // Gather instances per shape, shadow casters first.
-        for (int s = 0; s < kShapeCount; ++s) {
-            casters[s].clear();
-            others[s].clear();
+        // Gather instances per shape and texture, shadow casters first.
+        for (Batch& b : batches) {
+            b.casters.clear();
+            b.others.clear();
         }
+        TextureCache& textures = context.textures();
         forEachActive<MeshRenderer>(scene, [&](const MeshRenderer& mr) {
             const int s = static_cast<int>(mr.shape());
             if (!meshes[s].indexCount) return;
@@ -438,10 +498,11 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
                 inst.data[24 + c * 4 + 1] = n.y;
                 inst.data[24 + c * 4 + 2] = n.z;
             }
-            const Material mat = mr.material();
-            writeColor(inst.data + 16, mat.color);
-            writeColor(inst.data + 20, mat.emitted());
-            (mr.castShadows() ? casters[s] : others[s]).push_back(inst);
+            writeColor(inst.data + 16, mr.color());
+            writeColor(inst.data + 20, mr.emitted());
+            inst.data[kTilingFloat] = mathf::isFinite(mr.tiling()) ? mr.tiling() : 1.0f;
+            Batch& b = batchFor(s, textures.find(TextureKind::Surface, mr.texture()).id);
+            (mr.castShadows() ? b.casters : b.others).push_back(inst);
             ++objectsDrawn;
         });
         uploadInstances();
@@ -481,8 +542,8 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
         if (sun) {
             sunDir = (sun->object().transform().rotation() * Vector3::forward()).normalized();
             std::size_t casterCount = 0;
-            for (const auto& c : casters)
-                casterCount += c.size();
+            for (const Batch& b : batches)
+                casterCount += b.casters.size();
             shadowOn = sun->shadows() != LightShadows::None && quality.shadowResolution > 0 && casterCount > 0;
             if (shadowOn) {
                 const float reach = std::min(kShadowReach, farClip);
@@ -501,15 +562,13 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
                 glClear(GL_DEPTH_BUFFER_BIT);
                 glUseProgram(shadowProgram);
                 glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, lightViewProj.m);
-                std::size_t first = 0;
                 for (int s = 0; s < kShapeCount; ++s) {
-                    if (!casters[s].empty()) {
-                        bindInstances(meshes[s], first);
-                        glDrawElementsInstanced(GL_TRIANGLES, meshes[s].indexCount, GL_UNSIGNED_INT, nullptr,
-                                                static_cast<GLsizei>(casters[s].size()));
-                        ++drawCalls;
-                    }
-                    first += casters[s].size() + others[s].size();
+                    const ShadowRun& run = shadowRuns[s];
+                    if (!run.count) continue;
+                    bindInstances(meshes[s], run.first);
+                    glDrawElementsInstanced(GL_TRIANGLES, meshes[s].indexCount, GL_UNSIGNED_INT, nullptr,
+                                            static_cast<GLsizei>(run.count));
+                    ++drawCalls;
                 }
                 glBindFramebuffer(GL_FRAMEBUFFER, target);
                 glViewport(0, 0, width, height);
@@ -546,17 +605,21 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
         glUniform1i(lit.fogOn, env.fog ? 1 : 0);
         glUniform3f(lit.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
         glUniform2f(lit.fogRange, fogStart, fogEnd);
-        std::size_t first = 0;
-        for (int s = 0; s < kShapeCount; ++s) {
-            const std::size_t count = casters[s].size() + others[s].size();
-            if (count) {
-                bindInstances(meshes[s], first);
-                glDrawElementsInstanced(GL_TRIANGLES, meshes[s].indexCount, GL_UNSIGNED_INT, nullptr,
-                                        static_cast<GLsizei>(count));
-                ++drawCalls;
-            }
-            first += count;
+        glUniform1i(lit.albedo, kAlbedoUnit);
+        for (const Batch& b : batches) {
+            const std::size_t count = b.count();
+            if (!count) continue;
+            glUniform1i(lit.textured, b.texture ? 1 : 0);
+            glActiveTexture(GL_TEXTURE0 + kAlbedoUnit);
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            bindInstances(meshes[b.shape], b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, meshes[b.shape].indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(count));
+            ++drawCalls;
         }
+        glActiveTexture(GL_TEXTURE0 + kAlbedoUnit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
 
         buildLines(scene, cp.position, right);
         if (!lineVertices.empty()) {

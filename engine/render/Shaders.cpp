@@ -6,15 +6,18 @@ namespace sw {
 
 namespace shaders {
 
-// Per vertex: position, normal. Per instance: model matrix columns, colour, emitted colour,
-// normal matrix columns.
+// Per vertex: position, normal, texture coordinate. Per instance: model matrix columns,
+// colour, emitted colour, normal matrix columns (the first one's w: texture tiling).
 const char* const kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
 layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aEmission;
-layout(location = 8) in mat3 aNormalMatrix;
+layout(location = 8) in vec4 aNormal0;
+layout(location = 9) in vec4 aNormal1;
+layout(location = 10) in vec4 aNormal2;
+layout(location = 11) in vec2 aUv;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -22,10 +25,12 @@ out vec3 vNormal;
 out vec4 vLightPos;
 out vec4 vColor;
 out vec3 vEmission;
+out vec2 vUv;
 void main() {
     vec4 world = aModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = aNormalMatrix * aNormal;
+    vNormal = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
+    vUv = aUv * aNormal0.w;
     vLightPos = uLightViewProj * world;
     vColor = aColor;
     vEmission = aEmission.rgb;
@@ -39,6 +44,7 @@ in vec3 vNormal;
 in vec4 vLightPos;
 in vec4 vColor;
 in vec3 vEmission;
+in vec2 vUv;
 uniform vec3 uCameraPos;
 uniform vec3 uAmbient;
 uniform int uSunOn;
@@ -53,6 +59,8 @@ uniform vec3 uPointDir[8];
 uniform int uFogOn;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+uniform int uTextured;
+uniform sampler2D uAlbedo;
 out vec4 fragColor;
 
 float shadowFactor(vec3 n) {
@@ -84,12 +92,14 @@ void main() {
         if (uPointColor[i].w > -1.5) cone = smoothstep(uPointColor[i].w, uPointColor[i].w + 0.05, dot(-l, uPointDir[i]));
         light += uPointColor[i].rgb * max(dot(n, l), 0.0) * fall * fall * cone;
     }
-    vec3 c = vColor.rgb * light + vEmission;
+    vec4 base = vColor;
+    if (uTextured != 0) base *= texture(uAlbedo, vUv);
+    vec3 c = base.rgb * light + vEmission;
     if (uFogOn != 0) {
         float f = clamp((length(toEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
         c = mix(c, uFogColor, f);
     }
-    fragColor = vec4(c, vColor.a);
+    fragColor = vec4(c, base.a);
 }
 )";
 

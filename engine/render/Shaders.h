@@ -8,8 +8,8 @@ inline constexpr int kMaxPointLights = 8;
 
 /// GLSL 330 core sources of the renderer's programs.
 namespace shaders {
-/// Lit instanced surfaces: one directional light with a PCF shadow map, point and spot
-/// lights, emission, fog.
+/// Lit instanced surfaces, optionally textured: one directional light with a PCF shadow
+/// map, point and spot lights, emission, fog.
 extern const char* const kLitVertex;
 /// Fragment stage of the lit program.
 extern const char* const kLitFragment;

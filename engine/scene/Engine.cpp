@@ -20,8 +20,9 @@ Engine::Engine() : scene_(std::make_unique<Scene>()), previous_(g_current) {
     Time::reset();
     Input::reset();
     scene_->start();
-    uiEvents_.reserve(16);
-    uiRunning_.reserve(16);
+    // Pointer input queues a few calls a frame; a script may queue dozens between frames.
+    uiEvents_.reserve(64);
+    uiRunning_.reserve(64);
 }
 
 Engine::~Engine() {
@@ -33,7 +34,9 @@ Engine::~Engine() {
     if (g_current == this) g_current = previous_;
 }
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+    return g_current;
+}
 
 void Engine::setScene(std::unique_ptr<Scene> s) {
     if (!s) return;
@@ -75,9 +78,28 @@ EngineService& Engine::addService(std::type_index type, std::unique_ptr<EngineSe
     return *services_.back().second;
 }
 
-void Engine::queueUiEvent(std::function<void()> event) { uiEvents_.push_back(std::move(event)); }
+void Engine::queueUiEvent(std::function<void()> event) {
+    uiEvents_.push_back({std::move(event), {}});
+}
 
-void Engine::setPhysics(std::unique_ptr<PhysicsBackend> p) { physics_ = std::move(p); }
+void Engine::queueUiCall(const UiCall& call) {
+    uiEvents_.push_back({{}, call});
+}
+
+void Engine::runUiEvent(const QueuedUiEvent& e) {
+    if (e.event) {
+        e.event();
+        return;
+    }
+    const UiCall& c = e.call;
+    Component* target = c.target.get();
+    const UiCallResult result = target && c.run ? c.run(*target, c) : UiCallResult::Ignored;
+    if (c.tag != 0 && uiCallObserver_) uiCallObserver_(c.tag, result);
+}
+
+void Engine::setPhysics(std::unique_ptr<PhysicsBackend> p) {
+    physics_ = std::move(p);
+}
 
 void Engine::frame(float unscaledDelta) {
     inFrame_ = true;
@@ -95,7 +117,8 @@ void Engine::frame(float unscaledDelta) {
 
     if (!uiEvents_.empty()) {
         uiRunning_.swap(uiEvents_);
-        for (auto& e : uiRunning_) e();
+        for (const QueuedUiEvent& e : uiRunning_)
+            runUiEvent(e);
         uiRunning_.clear();
     }
     double t2 = now();
@@ -149,7 +172,11 @@ void destroy(SceneObject* o, float delay) {
 void destroy(Component* c, float delay) {
     if (c && c->object().scene()) c->object().scene()->destroy(c, delay);
 }
-SceneObject* findObject(std::string_view path) { return Engine::current()->scene().find(path); }
-SceneObject* findWithTag(std::string_view tag) { return Engine::current()->scene().findWithTag(tag); }
+SceneObject* findObject(std::string_view path) {
+    return Engine::current()->scene().find(path);
+}
+SceneObject* findWithTag(std::string_view tag) {
+    return Engine::current()->scene().findWithTag(tag);
+}
 
 } // namespace sw

@@ -1,7 +1,9 @@
 #pragma once
+#include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -13,7 +15,7 @@ namespace sw {
 /// What a physics world does each fixed step, after every onPhysicsStep hook: advance the
 /// bodies and dispatch trigger enter/stay/leave to both sides.
 class PhysicsBackend {
-public:
+  public:
     virtual ~PhysicsBackend() = default;
     virtual void step(Scene& scene, float dt) = 0;
     /// The scene is about to be replaced (or torn down): drop everything of it.
@@ -23,7 +25,7 @@ public:
 /// Engine-wide state beside the scene (scene loading, adverts): one of each type per engine,
 /// outliving scene swaps, ticked by the frame loop. Construct as T(Engine&).
 class EngineService {
-public:
+  public:
     virtual ~EngineService() = default;
     /// Each frame once the clock has advanced, before the first-frame hooks and UI events.
     virtual void frameBegin() {}
@@ -37,10 +39,29 @@ struct FrameTimings {
     int physicsSteps = 0;
 };
 
+/// What a queued UI call did when its frame's UI phase ran it.
+enum class UiCallResult : std::uint8_t {
+    Done,    ///< the target took the action
+    Refused, ///< the target does not take that action
+    Ignored, ///< the target was gone, inactive or disabled by then
+};
+
+/// A call on one component queued for the next UI phase (a pointer press, drag, toggle…).
+/// Plain data, so queueing one never touches the heap; `run` interprets `action`, `a` and `b`
+/// and is only called while `target` is alive.
+struct UiCall {
+    using Fn = UiCallResult (*)(Component& target, const UiCall& call);
+    Ref<Component> target;
+    Fn run = nullptr;
+    int action = 0;        ///< what `run` does, in its own numbering
+    float a = 0, b = 0;    ///< the action's arguments (canvas units, values)
+    std::uint32_t tag = 0; ///< non-zero: the UI-call observer hears the result under this tag
+};
+
 /// The loop that hosts the current scene. One frame: input → first-frame hooks → UI events →
 /// physics steps → onFrame → routines → onLateFrame → render → destroys and scene loads.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -58,8 +79,18 @@ public:
 
     /// Runs one frame of `unscaledDelta` seconds.
     void frame(float unscaledDelta);
-    /// Queued for the next frame's UI-event phase (pointer presses, toggles, sliders).
+    /// Queued for the next frame's UI-event phase, in order with queueUiCall (events from
+    /// services). A capturing closure may allocate: pointer input goes through queueUiCall.
     void queueUiEvent(std::function<void()> event);
+    /// Queues `call` for the next frame's UI-event phase; allocation-free once the queue has
+    /// held as many calls in one frame before (it starts with room for 64). A scene swap drops
+    /// queued calls unheard.
+    void queueUiCall(const UiCall& call);
+    /// Hears the result of every queued call with a non-zero tag as it runs; one observer at
+    /// a time, an empty function stops it.
+    void setUiCallObserver(std::function<void(std::uint32_t tag, UiCallResult result)> observer) {
+        uiCallObserver_ = std::move(observer);
+    }
 
     void setPhysics(std::unique_ptr<PhysicsBackend> p);
     PhysicsBackend* physics() const { return physics_.get(); }
@@ -81,9 +112,11 @@ public:
         if (EngineService* s = findService(typeid(T))) return static_cast<T&>(*s);
         return static_cast<T&>(addService(typeid(T), std::make_unique<T>(*this)));
     }
+    /// This engine's service of type T if one was made, else nullptr (makes none).
+    template <class T> T* existingService() const { return static_cast<T*>(findService(typeid(T))); }
     const FrameTimings& timings() const { return timings_; }
 
-private:
+  private:
     void applyPendingScene();
     EngineService* findService(std::type_index type) const;
     EngineService& addService(std::type_index type, std::unique_ptr<EngineService> s);
@@ -93,7 +126,15 @@ private:
     std::function<void(Scene&)> render_;
     std::function<void()> pollInput_;
     std::function<std::unique_ptr<Scene>()> pendingScene_;
-    std::vector<std::function<void()>> uiEvents_, uiRunning_;
+    /// One queued UI-phase entry: a closure, or a call when the closure is empty.
+    struct QueuedUiEvent {
+        std::function<void()> event;
+        UiCall call;
+    };
+    void runUiEvent(const QueuedUiEvent& e);
+
+    std::vector<QueuedUiEvent> uiEvents_, uiRunning_;
+    std::function<void(std::uint32_t, UiCallResult)> uiCallObserver_;
     double accumulator_ = 0;
     bool inFrame_ = false;
     bool quitRequested_ = false;

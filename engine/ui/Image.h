@@ -13,7 +13,8 @@ namespace sw {
 class Image : public Widget {
     SW_COMPONENT(Image)
   public:
-    /// Asset name of the picture; empty: a plain rectangle in the colour.
+    /// PNG asset name of the picture in assets/ui ("hook" or "hook.png"), tinted by the
+    /// colour; empty, or a file that does not load (logged once): a plain rectangle.
     const std::string& sprite() const { return sprite_; }
     void setSprite(std::string_view name) { sprite_.assign(name.data(), name.size()); }
     /// The tint, each channel a multiple of 1/255.

@@ -30,24 +30,53 @@ void visit(const SceneObject& o, float x, float y, const CanvasScaler& s, Widget
         visit(*ch, x, y, s, best);
 }
 
-// The widget is looked up again when the event runs: it may be gone or disabled by then.
-template <class F> void queueOn(Engine& e, Widget* w, F f) {
-    e.queueUiEvent([ref = Ref<Widget>(w), f]() {
-        Widget* live = ref.get();
-        if (!live || !takesPointer(*live)) return;
-        f(*live, *targetOf(live));
-    });
+enum PointerAction : int { kDown, kDrag, kLeave, kUp, kSlideTo };
+
+// Runs when the UI phase comes: the widget may be gone or disabled by then.
+UiCallResult runPointerCall(Component& c, const UiCall& call) {
+    auto* w = dynamic_cast<Widget*>(&c);
+    if (!w || !takesPointer(*w)) return UiCallResult::Ignored;
+    PointerTarget& t = *targetOf(w);
+    switch (call.action) {
+    case kDown:
+        t.pointerDown();
+        break;
+    case kDrag:
+        t.drag(call.a, call.b);
+        break;
+    case kLeave:
+        t.pointerLeave();
+        break;
+    case kUp:
+        // a != 0: released over the widget, so a control whose release does nothing clicks.
+        if (!t.pointerUp() && call.a != 0) t.click();
+        break;
+    case kSlideTo:
+        if (auto* s = dynamic_cast<Slider*>(w)) {
+            const UiRect r = s->canvasRect();
+            const float f = r.w > 0 ? mathf::clamp((call.a - r.x) / r.w, 0.0f, 1.0f) : 0.0f;
+            s->setSlider(s->min() + f * (s->max() - s->min()));
+        }
+        break;
+    default:
+        return UiCallResult::Refused;
+    }
+    return UiCallResult::Done;
 }
 
+void queueOn(Engine& e, Widget* w, PointerAction action, float a = 0, float b = 0) {
+    UiCall call;
+    call.target = w;
+    call.run = runPointerCall;
+    call.action = action;
+    call.a = a;
+    call.b = b;
+    e.queueUiCall(call);
+}
+
+// A slider pressed or dragged takes the value under the pointer, canvas x.
 void slideTo(Engine& e, Widget* w, float x) {
-    if (!dynamic_cast<Slider*>(w)) return;
-    e.queueUiEvent([ref = Ref<Widget>(w), x]() {
-        auto* s = dynamic_cast<Slider*>(ref.get());
-        if (!s || !takesPointer(*s)) return;
-        const UiRect r = s->canvasRect();
-        const float f = r.w > 0 ? mathf::clamp((x - r.x) / r.w, 0.0f, 1.0f) : 0.0f;
-        s->setSlider(s->min() + f * (s->max() - s->min()));
-    });
+    if (dynamic_cast<Slider*>(w)) queueOn(e, w, kSlideTo, x);
 }
 
 } // namespace
@@ -76,31 +105,37 @@ void PointerRouter::update(Engine& engine, float px, float py, bool down) {
     }
     const float x = px / s.scale, y = s.height - py / s.scale;
 
+    // A showing interstitial covers the UI: it takes new presses, not one already held.
+    if (!pressed_.get() && ads_.update(engine, x, y, down, wasDown_)) {
+        wasDown_ = down;
+        lastX_ = x;
+        lastY_ = y;
+        return;
+    }
+
     if (down && !wasDown_) {
         left_ = false;
         pressed_ = hitTest(engine.scene(), x, y, s);
         if (Widget* w = pressed_.get()) {
-            queueOn(engine, w, [](Widget&, PointerTarget& t) { t.pointerDown(); });
+            queueOn(engine, w, kDown);
             slideTo(engine, w, x);
         }
     } else if (down) {
         if (Widget* w = pressed_.get()) {
             const float dx = x - lastX_, dy = y - lastY_;
             if (dx != 0 || dy != 0) {
-                queueOn(engine, w, [dx, dy](Widget&, PointerTarget& t) { t.drag(dx, dy); });
+                queueOn(engine, w, kDrag, dx, dy);
                 slideTo(engine, w, x);
             }
             if (!left_ && !w->canvasRect(s).contains(x, y)) {
                 left_ = true;
-                queueOn(engine, w, [](Widget&, PointerTarget& t) { t.pointerLeave(); });
+                queueOn(engine, w, kLeave);
             }
         }
     } else if (wasDown_) {
         if (Widget* w = pressed_.get()) {
             const bool over = !left_ && w->canvasRect(s).contains(x, y);
-            queueOn(engine, w, [over](Widget&, PointerTarget& t) {
-                if (!t.pointerUp() && over) t.click();
-            });
+            queueOn(engine, w, kUp, over ? 1.0f : 0.0f);
         }
         reset();
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Ref.h"
+#include "engine/ui/AdvertViews.h"
 #include "engine/ui/Canvas.h"
 
 namespace sw {
@@ -10,7 +11,7 @@ class Widget;
 
 /// Turns one pointer (mouse or a single touch) into calls on the UI's PointerTarget widgets.
 /// Fed once per frame with the pointer's window position and button; every call it makes is
-/// queued through Engine::queueUiEvent, so it lands in the next frame's UI phase. A press goes
+/// queued through Engine::queueUiCall (no heap allocation), so it lands in the next frame's UI phase. A press goes
 /// to the topmost active, enabled widget under the pointer (later in the scene tree draws on
 /// top); that widget keeps the pointer until the release, receiving drags and, if the pointer
 /// goes off it, one pointerLeave. A release over it is pointerUp, then click when pointerUp
@@ -35,6 +36,7 @@ class PointerRouter {
     bool wasDown_ = false;
     bool left_ = false;
     float lastX_ = 0, lastY_ = 0; // canvas units
+    AdvertPointer ads_;
 };
 
 } // namespace sw

@@ -4,6 +4,8 @@
 #include "engine/render/GlContext.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/services/Adverts.h"
+#include "engine/ui/AdvertViews.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
@@ -17,6 +19,9 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
 
 namespace sw {
 
@@ -40,6 +45,10 @@ Box toBox(const UiRect& px, float windowHeight) {
     return {{px.x, windowHeight - px.y - px.h}, {px.x + px.w, windowHeight - px.y}};
 }
 
+ImU32 rgba32(const Color32& c) {
+    return IM_COL32(c.r, c.g, c.b, c.a);
+}
+
 } // namespace
 
 struct UiDraw::Impl {
@@ -47,8 +56,9 @@ struct UiDraw::Impl {
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
     bool backend = false;
+    std::vector<const BannerView*> banners; // reused every frame
 
-    explicit Impl(GlContext& c) : context(c) {}
+    explicit Impl(GlContext& c) : context(c) { banners.reserve(4); }
 
     void drawWidget(ImDrawList& dl, const Widget& w, float windowHeight) {
         const CanvasScaler& s = Canvas::scaler();
@@ -56,7 +66,16 @@ struct UiDraw::Impl {
         const float wpx = b.max.x - b.min.x, hpx = b.max.y - b.min.y;
         if (auto* img = dynamic_cast<const Image*>(&w)) {
             const float fill = img->fillAmount();
-            if (fill > 0) dl.AddRectFilled(b.min, {b.min.x + wpx * fill, b.max.y}, rgba(img->color()));
+            if (fill > 0) {
+                const ImVec2 max{b.min.x + wpx * fill, b.max.y};
+                // A sprite that did not load was logged once; its rectangle still shows the colour.
+                const TextureInfo t = context.textures().find(TextureKind::Sprite, img->sprite());
+                if (t.id)
+                    dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(t.id)), b.min, max, {0, 0},
+                                {fill, 1}, rgba(img->color()));
+                else
+                    dl.AddRectFilled(b.min, max, rgba(img->color()));
+            }
         } else if (auto* text = dynamic_cast<const Text*>(&w)) {
             drawText(dl, *text, b, s.scale);
         } else if (auto* btn = dynamic_cast<const Button*>(&w)) {
@@ -155,6 +174,45 @@ struct UiDraw::Impl {
         ImGui::End();
     }
 
+    void centredText(ImDrawList& dl, const char* text, ImVec2 centre, float size, ImU32 colour) {
+        if (!font) return;
+        const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, text);
+        dl.AddText(font, size, {centre.x - extent.x / 2, centre.y - extent.y / 2}, colour, text);
+    }
+
+    // Adverts sit above every widget: banners at their edge, a showing interstitial over all.
+    void drawAdverts(ImDrawList& dl, float windowHeight) {
+        Engine* engine = Engine::current();
+        if (!engine) return;
+        Adverts& ads = engine->service<Adverts>();
+        const CanvasScaler& s = Canvas::scaler();
+        banners.clear();
+        ads.showingBanners(banners);
+        char label[48];
+        for (const BannerView* banner : banners) {
+            const Box b = toBox(s.toPixels(bannerRect(banner->position(), s)), windowHeight);
+            dl.AddRectFilled(b.min, b.max, rgba32(kBannerFill));
+            dl.AddRect(b.min, b.max, IM_COL32(150, 150, 160, 255), 0, 0, std::fmax(1.0f, s.scale * 2));
+            std::snprintf(label, sizeof label, "Advert %llu", static_cast<unsigned long long>(banner->adNumber()));
+            centredText(dl, label, {(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2}, kBannerHeight * 0.4f * s.scale,
+                        IM_COL32(60, 60, 70, 255));
+        }
+        const std::shared_ptr<Interstitial> shown = ads.showing();
+        if (!shown) return;
+        const Box all = toBox(s.toPixels({0, 0, s.width, s.height}), windowHeight);
+        dl.AddRectFilled(all.min, all.max, rgba32(kInterstitialFill));
+        std::snprintf(label, sizeof label, "Advert %llu", static_cast<unsigned long long>(shown->adNumber()));
+        centredText(dl, label, {(all.min.x + all.max.x) / 2, (all.min.y + all.max.y) / 2}, 72 * s.scale,
+                    IM_COL32(230, 230, 235, 255));
+        const Box close = toBox(s.toPixels(advertCloseRect(s)), windowHeight);
+        const ImVec2 c{(close.min.x + close.max.x) / 2, (close.min.y + close.max.y) / 2};
+        const float r = (close.max.x - close.min.x) / 2;
+        dl.AddCircleFilled(c, r, rgba32(kAdvertCloseFill));
+        const float arm = r * 0.45f, thick = std::fmax(1.0f, r * 0.16f);
+        dl.AddLine({c.x - arm, c.y - arm}, {c.x + arm, c.y + arm}, rgba32(kInterstitialFill), thick);
+        dl.AddLine({c.x - arm, c.y + arm}, {c.x + arm, c.y - arm}, rgba32(kInterstitialFill), thick);
+    }
+
     void visit(ImDrawList& dl, const SceneObject& o, float windowHeight) {
         if (!o.activeInHierarchy()) return;
         for (const auto& c : o.components())
@@ -214,6 +272,7 @@ void UiDraw::render(const Scene& scene, unsigned framebuffer, int width, int hei
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
     for (const auto& root : scene.roots())
         impl_->visit(dl, *root, static_cast<float>(height));
+    impl_->drawAdverts(dl, static_cast<float>(height));
     if (inspect && stats) impl_->overlay(*inspect, *stats, static_cast<float>(height));
     ImGui::Render();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

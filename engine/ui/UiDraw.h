@@ -17,10 +17,13 @@ struct OverlayStats {
 };
 
 /// Draws the scene's UI widgets over a finished frame with Dear ImGui's draw lists: images
-/// as tinted rectangles (cut by fillAmount), text in DejaVu Sans at its font size, button
+/// as their sprite (assets/ui, through the context's TextureCache) or a plain rectangle,
+/// tinted by their colour and cut by fillAmount, text in DejaVu Sans at its font size, button
 /// presses, toggle states, slider fills, joystick knobs and steering wheel turns, each at its
-/// screen rect. It only draws: the pointer reaches widgets through PointerRouter. Main thread
-/// only; the context must be current on every call and outlive this object.
+/// screen rect; then the current engine's adverts on top (banner strips, a showing
+/// interstitial over everything, see AdvertViews.h). It only draws: the pointer reaches
+/// widgets and the advert's close button through PointerRouter. Main thread only; the
+/// context must be current on every call and outlive this object.
 class UiDraw {
   public:
     /// Makes `context` current and sets up ImGui and its OpenGL 3 renderer; check ok().

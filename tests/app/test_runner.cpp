@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <stb/stb_image.h>
 
 #include <array>
 #include <cstdio>
@@ -43,8 +44,8 @@ std::string shellQuote(const std::string& s) {
     return out + "'";
 }
 
-Outcome runExe(const std::string& exe, const std::vector<std::string>& args) {
-    std::string cmd = "cd " + shellQuote(SW_SOURCE_DIR) + " && " + shellQuote(exe);
+Outcome runExe(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd = SW_SOURCE_DIR) {
+    std::string cmd = "cd " + shellQuote(cwd) + " && " + shellQuote(exe);
     for (const auto& a : args)
         cmd += " " + shellQuote(a);
     cmd += " 2>&1";
@@ -473,6 +474,91 @@ TEST(CommandLine, DemoRunsTheTourBesideTheBuildList) {
     o = runExe(SW_EXE, {"--demo", "--headless", "--build-list", buildList});
     EXPECT_EQ(o.code, 0) << o.output;
     EXPECT_FALSE(contains(o.output, "no window yet")) << o.output;
+}
+
+/// The files a demo run's summary lists ("demo: screenshot PATH"), in order.
+std::vector<std::string> demoScreenshots(const std::string& output) {
+    std::vector<std::string> shots;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("demo: screenshot ")) shots.push_back(line.substr(17));
+    return shots;
+}
+
+/// Expects `path` to be a PNG of width × height pixels.
+void expectPng(const std::string& path, int width, int height) {
+    int w = 0, h = 0, channels = 0;
+    ASSERT_TRUE(stbi_info(path.c_str(), &w, &h, &channels)) << path << ": " << stbi_failure_reason();
+    EXPECT_EQ(w, width) << path;
+    EXPECT_EQ(h, height) << path;
+}
+
+TEST(ScenarioRun, HeadlessScreenshotsShowTheUiOverTheScene) {
+    // No camera, so the scene is black; a red image covers the canvas's bottom-left quarter.
+    TempDir dir;
+    const std::string scene = dir.file("ui.json", R"({ "name": "ui", "objects": [ { "name": "Canvas",
+        "components": [ { "type": "Canvas" } ],
+        "children": [ { "name": "Red", "components": [
+          { "type": "Image", "rect": [0, 0, 640, 360], "color": [1, 0, 0, 1] } ] } ] } ] })");
+    const std::string script = dir.file("shot.sw", "frames 1\nscreenshot ui.png\n");
+    const Outcome o = runExe(SW_EXE, {"--headless", "--scene", scene, "--script", script, "--screenshots", dir.path()});
+    ASSERT_EQ(o.code, 0) << o.output;
+    int w = 0, h = 0, n = 0;
+    unsigned char* img = stbi_load(dir.path("ui.png").c_str(), &w, &h, &n, 4);
+    ASSERT_NE(img, nullptr) << stbi_failure_reason();
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    // Rows top first: the image sits in the lower half.
+    auto red = [&](int x, int y) {
+        const unsigned char* p = img + (static_cast<std::size_t>(y) * 1280 + x) * 4;
+        return p[0] > 200 && p[1] < 40 && p[2] < 40;
+    };
+    EXPECT_TRUE(red(100, 600)) << "inside the image";
+    EXPECT_FALSE(red(1000, 100)) << "outside it";
+    EXPECT_FALSE(red(100, 100)) << "above it";
+    stbi_image_free(img);
+}
+
+TEST(CommandLine, HeadlessDemoWritesItsPicturesAndEndsWithASummary) {
+    // The tour as shipped, into a folder of the test's own.
+    TempDir out;
+    const Outcome shipped = runExe(SW_EXE, {"--demo", "--headless", "--screenshots", out.path()});
+    EXPECT_EQ(shipped.code, 0) << shipped.output;
+    const std::vector<std::string> shots = demoScreenshots(shipped.output);
+    EXPECT_FALSE(shots.empty()) << "the tour takes pictures\n" << shipped.output;
+    for (const std::string& shot : shots) {
+        EXPECT_TRUE(shot.starts_with(out.path() + "/")) << shot;
+        expectPng(shot, 1280, 720);
+    }
+
+    // Without --screenshots the pictures go to out/demo under the current folder, which is
+    // made when missing; a failed check shows in the summary and the exit code.
+    struct Case {
+        const char* name;
+        const char* check;
+        int code;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"every check holds", "expect Box position.z == 3", 0, "demo: checked 1, held 1, failed 0, frames 2"},
+        {"a check fails", "expect Box position.z == 4", 1, "demo: checked 1, held 0, failed 1, frames 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.file("levels/box.json", kBoxScene);
+        dir.file("levels/build.json", R"({ "scenes": [ { "name": "box", "file": "box.json" } ] })");
+        dir.file("levels/demo.sw", std::string("scene box\nframes 2\nscreenshot first.png\n") + c.check +
+                                       "\nscreenshot later/second.png\n");
+        const Outcome o = runExe(SW_EXE, {"--demo", "--headless", "--build-list", "levels/build.json"}, dir.path());
+        EXPECT_EQ(o.code, c.code) << o.output;
+        EXPECT_TRUE(contains(o.output, c.summary)) << o.output;
+        EXPECT_EQ(demoScreenshots(o.output),
+                  (std::vector<std::string>{"out/demo/first.png", "out/demo/later/second.png"}))
+            << o.output;
+        expectPng(dir.path("out/demo/first.png"), 1280, 720);
+        expectPng(dir.path("out/demo/later/second.png"), 1280, 720);
+    }
 }
 
 // ---- validate --------------------------------------------------------------------------------

@@ -319,6 +319,8 @@ TEST(ScriptParse, ReportsTheFirstErrorWithItsLine) {
         {"expect timeScale == fast", 1, "VALUE must be a number"},
         {"expect timeScale ~ 1", 1, "~ needs a TOLERANCE"},
         {"expect prefs. == 1", 1, "prefs.KEY needs a KEY"},
+        {"expect audio.volume == 1", 1, "audio.volume is not known (audio.playing)"},
+        {"expect audio.playing == loud", 1, "expect audio.playing: VALUE must be a number"},
         {"prefs reset", 1, "prefs: expected clear or set, got \"reset\""},
         {"prefs set k (1, 2)", 1, "bad vector"},
     };

@@ -225,6 +225,38 @@ TEST_F(MaterialTest, ADestroyedSharedMaterialLeavesTheLastMirroredLook) {
     EXPECT_EQ(r->color(), kBlue);
 }
 
+TEST_F(MaterialTest, ASharedTextureMirrorsUntilAScriptWritesTheRenderersOwn) {
+    auto* shared = scene().createObject("Materials")->addComponent<MaterialAsset>();
+    shared->setTexture("corrugated_metal");
+    shared->setTiling(4);
+    const struct {
+        const char* field;
+        Value written;
+    } writes[] = {{"texture", Value(std::string("crate_planks"))}, {"tiling", Value(2.0f)}};
+    for (const auto& w : writes) {
+        MeshRenderer* r = lamp("Shed", shared);
+        engine.frame(1 / 60.f);
+        EXPECT_EQ(r->texture(), "corrugated_metal") << w.field;
+        EXPECT_EQ(field(*r, "texture"), Value(std::string("corrugated_metal"))) << w.field << ": mirrored";
+        EXPECT_EQ(r->tiling(), 4) << w.field;
+        ASSERT_EQ(setField(*r->typeInfo().field(w.field), *r, w.written), "") << w.field;
+        EXPECT_EQ(r->sharedMaterial(), nullptr) << w.field;
+        EXPECT_EQ(field(*r, w.field), w.written) << w.field;
+        // The asset changing afterwards no longer reaches it.
+        shared->setTexture("grass");
+        engine.frame(1 / 60.f);
+        EXPECT_NE(r->texture(), "grass") << w.field;
+        shared->setTexture("corrugated_metal");
+    }
+    LogCapture log;
+    MeshRenderer* r = lamp("Odd");
+    r->setTiling(std::numeric_limits<float>::infinity());
+    shared->setTiling(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(r->tiling(), 1);
+    EXPECT_EQ(shared->tiling(), 4);
+    EXPECT_EQ(log.count("non-finite tiling refused"), 2);
+}
+
 TEST(RendererReferences, ARendererArrayTakesMeshAndLineRenderersFromLevelData) {
     const char* good = R"({ "name": "marker", "objects": [
         { "name": "Mat", "id": "mat", "components": [ { "type": "MaterialAsset", "color": [0, 0, 1, 1],
@@ -242,6 +274,26 @@ TEST(RendererReferences, ARendererArrayTakesMeshAndLineRenderersFromLevelData) {
     EXPECT_TRUE(probe->rend[0]->emissionOn());
     EXPECT_EQ(probe->rend[0]->color(), kBlue);
     EXPECT_EQ(static_cast<LineRenderer*>(probe->rend[1].get())->positionCount(), 2);
+
+    // Textures are level data of meshes and materials; lines draw none, so naming one is an error.
+    const char* textured = R"({ "name": "yard", "objects": [
+        { "name": "Mat", "id": "mat", "components": [ { "type": "MaterialAsset", "texture": "concrete",
+            "tiling": 5 } ] },
+        { "name": "Ground", "components": [ { "type": "MeshRenderer", "mesh": "plane", "texture": "asphalt.png",
+            "tiling": 10 } ] },
+        { "name": "Slab", "components": [ { "type": "MeshRenderer", "sharedMaterial": "#mat" } ] } ] })";
+    LoadResult t = loadSceneText(textured, "yard.json");
+    ASSERT_TRUE(t.ok()) << (t.errors.empty() ? "" : t.errors[0].format());
+    t.scene->start();
+    const auto* ground = t.scene->find("Ground")->getComponent<MeshRenderer>();
+    EXPECT_EQ(ground->texture(), "asphalt.png");
+    EXPECT_EQ(ground->tiling(), 10);
+    const auto* slab = t.scene->find("Slab")->getComponent<MeshRenderer>();
+    EXPECT_EQ(slab->texture(), "concrete");
+    EXPECT_EQ(slab->tiling(), 5);
+    const char* lineTexture = R"({ "name": "l", "objects": [
+        { "name": "Cable", "components": [ { "type": "LineRenderer", "texture": "asphalt" } ] } ] })";
+    EXPECT_FALSE(loadSceneText(lineTexture, "l.json").ok());
 
     const char* bad = R"({ "name": "marker", "objects": [
         { "name": "Lamp", "components": [ { "type": "Light" } ] },

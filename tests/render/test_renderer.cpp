@@ -391,7 +391,7 @@ TEST(Primitives, MatchTheColliderSizes) {
         ASSERT_FALSE(m.indices.empty());
         Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
         for (int v = 0; v < m.vertexCount(); ++v) {
-            const float* p = &m.vertices[static_cast<std::size_t>(v) * 6];
+            const float* p = &m.vertices[static_cast<std::size_t>(v) * kMeshVertexFloats];
             lo = {std::min(lo.x, p[0]), std::min(lo.y, p[1]), std::min(lo.z, p[2])};
             hi = {std::max(hi.x, p[0]), std::max(hi.y, p[1]), std::max(hi.z, p[2])};
             // Normals are unit length and point away from the centre.
@@ -400,6 +400,8 @@ TEST(Primitives, MatchTheColliderSizes) {
             if (c.shape != MeshShape::Plane) {
                 EXPECT_GE(p[0] * p[3] + p[1] * p[4] + p[2] * p[5], -1e-4f);
             }
+            // Texture coordinates stay within one copy of the image; tiling repeats it.
+            EXPECT_TRUE(p[6] >= 0 && p[6] <= 1 && p[7] >= 0 && p[7] <= 1) << p[6] << ", " << p[7];
         }
         for (std::uint32_t i : m.indices)
             ASSERT_LT(i, static_cast<std::uint32_t>(m.vertexCount()));
