@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Cursor.h"
 
 #include <epoxy/gl.h>
 // After epoxy: GLFW must not pull in its own GL header.
@@ -85,6 +86,7 @@ struct GlfwWindow::Impl {
     int windowedX = 0, windowedY = 0, windowedW = 1280, windowedH = 720;
     double lastX = 0, lastY = 0;
     bool havePointer = false;
+    int cursorMode = GLFW_CURSOR_NORMAL;
 
     static Impl& of(GLFWwindow* w) { return *static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
 
@@ -188,6 +190,16 @@ void GlfwWindow::present() {
 
 void GlfwWindow::poll() {
     glfwPollEvents();
+    // The game asks for a locked or hidden cursor through Cursor (mouse-look cameras).
+    const int mode = Cursor::locked()    ? GLFW_CURSOR_DISABLED
+                     : Cursor::visible() ? GLFW_CURSOR_NORMAL
+                                         : GLFW_CURSOR_HIDDEN;
+    if (mode != impl_->cursorMode) {
+        glfwSetInputMode(impl_->window, GLFW_CURSOR, mode);
+        impl_->cursorMode = mode;
+        // Switching modes moves the reported position; that jump is not mouse motion.
+        impl_->havePointer = false;
+    }
     double x = 0, y = 0;
     glfwGetCursorPos(impl_->window, &x, &y);
     int fh = 0, fw = 0;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Cursor.h"
 
 #include <chrono>
 
@@ -51,6 +52,8 @@ void Engine::setScene(std::unique_ptr<Scene> s) {
     scene_ = std::move(s);
     uiEvents_.clear();
     accumulator_ = 0;
+    // A mouse-look camera's locked cursor belongs to its level: the next scene starts free.
+    Cursor::reset();
     scene_->start();
 }
 

@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/Cursor.h"
 #include "tests/components/TestComponents.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,14 @@ TEST_F(Lifecycle, SceneReplacementDestroysOldObjects) {
     EXPECT_EQ(take(), (std::vector<std::string>{"old:disable", "old:destroy"}));
     EXPECT_FALSE(ref);
     EXPECT_EQ(engine.scene().name(), "next");
+}
+
+TEST_F(Lifecycle, SceneReplacementFreesALockedCursor) {
+    Cursor::setLocked(true);
+    Cursor::setVisible(false);
+    engine.setScene(std::make_unique<Scene>("menu"));
+    EXPECT_FALSE(Cursor::locked());
+    EXPECT_TRUE(Cursor::visible());
 }
 
 // ---- time -------------------------------------------------------------------------------------
