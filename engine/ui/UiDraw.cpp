@@ -4,6 +4,7 @@
 #include "engine/render/GlContext.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/services/Adverts.h"
 #include "engine/ui/AdvertViews.h"
 #include "engine/ui/Button.h"
@@ -70,11 +71,29 @@ struct UiDraw::Impl {
                 const ImVec2 max{b.min.x + wpx * fill, b.max.y};
                 // A sprite that did not load was logged once; its rectangle still shows the colour.
                 const TextureInfo t = context.textures().find(TextureKind::Sprite, img->sprite());
-                if (t.id)
-                    dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(t.id)), b.min, max, {0, 0},
-                                {fill, 1}, rgba(img->color()));
-                else
+                const auto tex = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(t.id));
+                // Needles and dials turn their object about the screen normal: the picture turns
+                // about its pivot, counter-clockwise for a positive angle.
+                const float angle = img->transform().eulerAngles().z;
+                if (angle > 0.01f && angle < 359.99f) {
+                    const UiPoint pv = img->pivot();
+                    const ImVec2 c{b.min.x + wpx * pv.x, b.max.y - hpx * pv.y};
+                    const float a = angle * mathf::kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
+                    auto turn = [&](float x, float y) {
+                        const float dx = x - c.x, dy = y - c.y;
+                        return ImVec2{c.x + dx * cs + dy * sn, c.y - dx * sn + dy * cs};
+                    };
+                    const ImVec2 p1 = turn(b.min.x, b.min.y), p2 = turn(max.x, b.min.y), p3 = turn(max.x, max.y),
+                                 p4 = turn(b.min.x, max.y);
+                    if (t.id)
+                        dl.AddImageQuad(tex, p1, p2, p3, p4, {0, 0}, {fill, 0}, {fill, 1}, {0, 1}, rgba(img->color()));
+                    else
+                        dl.AddQuadFilled(p1, p2, p3, p4, rgba(img->color()));
+                } else if (t.id) {
+                    dl.AddImage(tex, b.min, max, {0, 0}, {fill, 1}, rgba(img->color()));
+                } else {
                     dl.AddRectFilled(b.min, max, rgba(img->color()));
+                }
             }
         } else if (auto* text = dynamic_cast<const Text*>(&w)) {
             drawText(dl, *text, b, s.scale);

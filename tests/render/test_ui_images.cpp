@@ -6,6 +6,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Textures.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Transform.h"
 #include "engine/services/Adverts.h"
 #include "engine/ui/AdvertViews.h"
 #include "engine/ui/Button.h"
@@ -112,6 +113,26 @@ struct UiPictures : ::testing::Test {
         frames(1);
     }
 };
+
+TEST_F(UiPictures, ATurnedImageTurnsCounterClockwiseAboutItsPivot) {
+    // A red needle 20 × 80 units standing on its pivot at (110, 40): upright it reaches
+    // (110, 100); a positive quarter turn lays it to the left, a negative one to the right.
+    const Px red{255, 0, 0}, black{0, 0, 0};
+    const struct {
+        float angle;
+        Px up, left, right; // (110, 100), (50, 40), (170, 40)
+    } cases[] = {{0, red, black, black}, {90, black, red, black}, {270, black, black, red}, {180, black, black, black}};
+    Image* needle = widget<Image>({110, 40, 20, 80});
+    needle->setPivot({0.5f, 0});
+    needle->setColor(Color{1, 0, 0, 1});
+    for (const auto& c : cases) {
+        needle->transform().setEulerAngles(Vector3{0, 0, c.angle});
+        draw();
+        EXPECT_TRUE(near(at(110, 100), c.up)) << c.angle << "°: above " << str(at(110, 100));
+        EXPECT_TRUE(near(at(50, 40), c.left)) << c.angle << "°: left " << str(at(50, 40));
+        EXPECT_TRUE(near(at(170, 40), c.right)) << c.angle << "°: right " << str(at(170, 40));
+    }
+}
 
 TEST_F(UiPictures, ASpriteDrawsAtItsRectTintedAndCutByItsFill) {
     const Px black{0, 0, 0};
