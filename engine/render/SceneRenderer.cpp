@@ -3,6 +3,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Environment.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -448,6 +449,14 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
 
     const GLuint target = samples > 0 ? msFbo : fbo;
     Camera* cam = Camera::current(scene);
+    // A level's own Environment wins over the renderer's default sky light and fog.
+    RenderEnvironment active = env;
+    bool fromScene = false;
+    forEachActive<Environment>(scene, [&](const Environment& e) {
+        if (fromScene) return;
+        active = e.settings();
+        fromScene = true;
+    });
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDisable(GL_BLEND);
@@ -579,14 +588,14 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
         glClearColor(sky.r, sky.g, sky.b, sky.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
-        const float fogEnd = std::min(env.fogEnd, farClip);
-        const float fogStart = std::min(env.fogStart, fogEnd);
+        const float fogEnd = std::min(active.fogEnd, farClip);
+        const float fogStart = std::min(active.fogStart, fogEnd);
 
         glUseProgram(litProgram);
         glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, viewProj.m);
         glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, lightViewProj.m);
         glUniform3f(lit.cameraPos, cp.position.x, cp.position.y, cp.position.z);
-        glUniform3f(lit.ambient, env.ambient.r, env.ambient.g, env.ambient.b);
+        glUniform3f(lit.ambient, active.ambient.r, active.ambient.g, active.ambient.b);
         glUniform1i(lit.sunOn, sun ? 1 : 0);
         glUniform3f(lit.sunDir, sunDir.x, sunDir.y, sunDir.z);
         if (sun) {
@@ -602,8 +611,8 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
         glUniform4fv(lit.pointPos, kMaxPointLights, pointPos);
         glUniform4fv(lit.pointColor, kMaxPointLights, pointColor);
         glUniform3fv(lit.pointDir, kMaxPointLights, pointDir);
-        glUniform1i(lit.fogOn, env.fog ? 1 : 0);
-        glUniform3f(lit.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
+        glUniform1i(lit.fogOn, active.fog ? 1 : 0);
+        glUniform3f(lit.fogColor, active.fogColor.r, active.fogColor.g, active.fogColor.b);
         glUniform2f(lit.fogRange, fogStart, fogEnd);
         glUniform1i(lit.albedo, kAlbedoUnit);
         for (const Batch& b : batches) {
@@ -635,8 +644,8 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
             glUseProgram(lineProgram);
             glUniformMatrix4fv(line.viewProj, 1, GL_FALSE, viewProj.m);
             glUniform3f(line.cameraPos, cp.position.x, cp.position.y, cp.position.z);
-            glUniform1i(line.fogOn, env.fog ? 1 : 0);
-            glUniform3f(line.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
+            glUniform1i(line.fogOn, active.fog ? 1 : 0);
+            glUniform3f(line.fogColor, active.fogColor.r, active.fogColor.g, active.fogColor.b);
             glUniform2f(line.fogRange, fogStart, fogEnd);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Environment.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -181,6 +182,33 @@ TEST_F(RendererTest, EmissionSwitchesTheGlowOnAndOff) {
     box->setEmissionOn(false);
     draw();
     EXPECT_EQ(centre().g, off.g);
+}
+
+TEST_F(RendererTest, ALevelsEnvironmentSetsTheFogAndTheAmbientLight) {
+    // The box 4 m away: a fog ending at 1 m paints it the fog colour; the renderer's own
+    // settings (no fog) hold while the level's Environment is missing or switched off.
+    boxOnPlane();
+    draw();
+    const Rgb plain = centre();
+    auto* env = scene.createObject("Environment")->addComponent<Environment>();
+    env->fogStart = 0;
+    env->fogEnd = 1;
+    env->fogColor = {0, 1, 0, 1};
+    draw();
+    EXPECT_TRUE(near(centre(), env->fogColor, 4)) << "fogged " << str(centre());
+    env->fog = false;
+    env->ambient = {1, 1, 1, 1};
+    draw();
+    EXPECT_GT(centre().r, plain.r + 20) << "a brighter ambient: " << str(plain) << " -> " << str(centre());
+    env->setEnabled(false);
+    draw();
+    EXPECT_EQ(centre().r, plain.r) << "a disabled Environment leaves the renderer's settings";
+    env->setEnabled(true);
+    env->fog = true;
+    env->fogStart = std::nanf("");
+    env->fogEnd = -5;
+    draw();
+    EXPECT_FALSE(near(centre(), env->fogColor, 40)) << "broken distances keep the default 60..400 m fog";
 }
 
 TEST_F(RendererTest, HiddenObjectsAreNotDrawn) {
