@@ -12,6 +12,7 @@ void describeOne(const TypeInfo& t, std::ostream& out) {
     for (const FieldDesc& f : t.fields) {
         out << "  " << (f.readOnly ? "state   " : "field   ") << f.name << ": " << fieldKindName(f.kind);
         if (!f.refType.empty()) out << " (" << f.refType << ")";
+        if (f.optional) out << " optional";
         if (!f.enumNames.empty()) {
             out << " {";
             for (std::size_t i = 0; i < f.enumNames.size(); ++i) out << (i ? ", " : "") << f.enumNames[i];

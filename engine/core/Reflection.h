@@ -76,6 +76,9 @@ struct FieldDesc {
     /// Optional extra rule on values written through setField (loader, `set`): returns an
     /// error text (callers name the field), empty when the value is acceptable.
     std::function<std::string(const Value&)> check;
+    /// A reference the component works without (the step that needs it is skipped): leaving
+    /// it unset is not worth a warning from `siteworks validate`.
+    bool optional = false;
 
     bool isReference() const {
         return kind == FieldKind::ObjectRef || kind == FieldKind::ComponentRef || kind == FieldKind::ObjectRefList ||
@@ -174,6 +177,11 @@ public:
         info_.dataWarnings = [check = std::move(check)](const Component& c, std::vector<std::string>& out) {
             check(static_cast<const T&>(c), out);
         };
+        return *this;
+    }
+    /// Marks the field declared last as a reference that may stay unset (no validate warning).
+    TypeBuilder& optional() {
+        info_.fields.back().optional = true;
         return *this;
     }
     /// Adds a rule to the field declared last; values it rejects are errors for the loader and `set`.

@@ -52,7 +52,7 @@ class Joint : public Component {
 };
 
 template <class T> void Joint::describeCommon(TypeBuilder<T>& t) {
-    t.field("connectedBody", &Joint::connectedBody);
+    t.field("connectedBody", &Joint::connectedBody).optional();
     t.field("breakForce", &Joint::breakForce);
     t.field("enableCollision", &Joint::enableCollision);
 }

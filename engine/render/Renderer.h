@@ -60,6 +60,7 @@ class Renderer : public Component {
             .field("emission", &T::emission_)
             .field("emissionOn", &T::emissionOn_)
             .field("sharedMaterial", &T::sharedMaterial_)
+            .optional()
             .handler("setEmissionOn", &T::setEmissionOn);
     }
     /// The texture fields, for renderers that draw textures (meshes; lines do not).

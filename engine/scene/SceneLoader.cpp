@@ -1214,7 +1214,8 @@ void Loader::warnUnset(const BuildCtx& ctx) {
     for (const CompEntry& e : ctx.comps) {
         const TypeInfo& ti = e.comp->typeInfo();
         for (const FieldDesc& fd : ti.fields) {
-            if (fd.readOnly || (fd.kind != FieldKind::ObjectRef && fd.kind != FieldKind::ComponentRef)) continue;
+            if (fd.readOnly || fd.optional || (fd.kind != FieldKind::ObjectRef && fd.kind != FieldKind::ComponentRef))
+                continue;
             if (getField(fd, *e.comp).asObject()) continue;
             report(warnings_, *e.file, static_cast<int>(e.file->doc.node(e.node).line), pathOf(&e.comp->object()),
                    ti.name + "." + fd.name + " is not set", e.node);

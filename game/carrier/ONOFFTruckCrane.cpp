@@ -82,6 +82,7 @@ void ONOFFTruckCrane::describe(TypeBuilder<ONOFFTruckCrane>& t) {
         .field("trailer2", &C::trailer2)
         .field("OnTrailer2_Bool", &C::OnTrailer2_Bool)
         .field("trailerTruck", &C::trailerTruck)
+        .optional()
         .field("trailer2Image", &C::trailer2Image)
         .field("iconFrame", &C::iconFrame)
         .field("OnImageOnTraile2", &C::OnImageOnTraile2)

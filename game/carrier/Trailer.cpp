@@ -28,6 +28,7 @@ void Trailer::describe(TypeBuilder<Trailer>& t) {
         .field("iconPoint", &C::iconPoint)
         .field("pointTruck", &C::pointTruck)
         .field("pointTrailer", &C::pointTrailer)
+        .optional()
         .field("dist", &C::dist)
         .field("onKey", &C::onKey)
         .field("key_joinTrailer_Bool", &C::key_joinTrailer_Bool)

@@ -21,6 +21,7 @@ void CraneController::describe(TypeBuilder<CraneController>& t) {
     using C = CraneController;
     t.field("keyControllerScript", &C::keyControllerScript)
         .field("oNOFFTruckCraneScripr", &C::oNOFFTruckCraneScripr)
+        .optional()
         .field("InfoPanelCraneScript", &C::InfoPanelCraneScript)
         .field("carControllerCraneScript", &C::carControllerCraneScript)
         .field("rotationCrane", &C::rotationCrane)
@@ -31,7 +32,9 @@ void CraneController::describe(TypeBuilder<CraneController>& t) {
         .field("speedArrow0", &C::speedArrow0)
         .state("myRotationArrow0", &C::myRotationArrow0)
         .field("pisA", &C::pisA)
+        .optional()
         .field("pisB", &C::pisB)
+        .optional()
         .field("arrowFor", &C::arrowFor)
         .field("forArrow_0", &C::forArrow_0)
         .field("backArrow_0", &C::backArrow_0)

@@ -27,6 +27,8 @@ void LoaderProbe::describe(TypeBuilder<LoaderProbe>& t) {
         .enumField("mode", &LoaderProbe::mode, {"off", "slow", "fast"})
         .field("target", &LoaderProbe::target)
         .field("partner", &LoaderProbe::partner)
+        .field("spare", &LoaderProbe::spare)
+        .optional()
         .field("objects", &LoaderProbe::objects)
         .field("partners", &LoaderProbe::partners)
         .field("weights", &LoaderProbe::weights)

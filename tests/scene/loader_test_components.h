@@ -44,6 +44,7 @@ class LoaderProbe : public Component {
     LoaderMode mode = LoaderMode::Off;
     Ref<SceneObject> target;
     Ref<LoaderTarget> partner;
+    Ref<LoaderTarget> spare; ///< may stay unset: no warning
     std::vector<Ref<SceneObject>> objects;
     std::vector<Ref<LoaderTarget>> partners;
     std::vector<float> weights;

@@ -213,6 +213,7 @@ TEST(SceneLoader, TemplatesPlaceCopiesWithOverridesAndTheirOwnIds) {
 }
 
 TEST(SceneLoader, UnsetReferencesAreWarningsOnTheComponentLine) {
+    // LoaderProbe.spare is optional: unset, it is no warning.
     const std::string file = fixture("warn.json");
     LoadResult r = loadSceneText(R"({"objects": [
   {"name": "Crane", "children": [
