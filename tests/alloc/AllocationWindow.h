@@ -15,4 +15,12 @@ class AllocationWindow {
     long count();
 };
 
+/// The allocations made while `step` runs `frames` times.
+template <class F> long allocationsOver(int frames, F&& step) {
+    AllocationWindow window;
+    for (int i = 0; i < frames; ++i)
+        step();
+    return window.count();
+}
+
 } // namespace sw::test

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace sw;
-using sw::test::AllocationWindow;
+using sw::test::allocationsOver;
 
 namespace {
 
@@ -81,13 +81,7 @@ TEST(CamerasAlloc, OrbitingCabDoorsAndCoversAllocateNothing) {
     const float yawBefore = orbit->x;
     const bool coversBefore = covers->a;
     clicked = false;
-    long allocations;
-    {
-        AllocationWindow window;
-        for (int i = 0; i < 240; ++i)
-            step();
-        allocations = window.count();
-    }
+    const long allocations = allocationsOver(240, [&] { step(); });
     EXPECT_EQ(allocations, 0);
     EXPECT_NE(orbit->x, yawBefore) << "the counted frames turned the camera";
     EXPECT_EQ(covers->a, coversBefore) << "six presses in the counted frames";

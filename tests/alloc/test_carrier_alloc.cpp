@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace sw;
-using sw::test::AllocationWindow;
+using sw::test::allocationsOver;
 
 namespace {
 
@@ -37,13 +37,7 @@ TEST(CarrierAlloc, DrivingTheTruckRigAllocatesNothing) {
     for (int i = 0; i < 360; ++i)
         step();
     const Vector3 before = truck->position();
-    long allocations;
-    {
-        AllocationWindow window;
-        for (int i = 0; i < 360; ++i)
-            step();
-        allocations = window.count();
-    }
+    const long allocations = allocationsOver(360, [&] { step(); });
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(Vector3::distance(truck->position(), before), 3.0f) << "the counted frames drove the truck";
     Input::reset();

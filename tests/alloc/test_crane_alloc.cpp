@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace sw;
-using sw::test::AllocationWindow;
+using sw::test::allocationsOver;
 
 namespace {
 
@@ -55,13 +55,7 @@ TEST(CraneAlloc, WorkingTheCraneRigAllocatesNothing) {
     for (int i = 0; i < 480; ++i)
         step();
     const Quaternion before = super->transform().rotation();
-    long allocations;
-    {
-        AllocationWindow window;
-        for (int i = 0; i < 480; ++i)
-            step();
-        allocations = window.count();
-    }
+    const long allocations = allocationsOver(480, [&] { step(); });
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(Quaternion::angle(before, super->transform().rotation()), 1.0f) << "the counted frames slewed";
     EXPECT_NE(hook->getComponent("GenericJoint"), nullptr) << "the hook hung from its joint throughout";

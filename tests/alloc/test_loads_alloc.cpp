@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace sw;
-using sw::test::AllocationWindow;
+using sw::test::allocationsOver;
 
 namespace {
 
@@ -41,13 +41,7 @@ TEST(LoadsAlloc, HangingLoadWithSlingsAllocatesNothing) {
     for (int i = 0; i < 120; ++i)
         step();
     const float before = load->transform().position().y;
-    long allocations;
-    {
-        AllocationWindow window;
-        for (int i = 0; i < 240; ++i)
-            step();
-        allocations = window.count();
-    }
+    const long allocations = allocationsOver(240, [&] { step(); });
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(before, 2.0f) << "the load hung from the hook while counted";
 }
@@ -73,13 +67,7 @@ TEST(LoadsAlloc, PanelReadoutsAllocateNothing) {
     };
     for (int i = 0; i < 10; ++i)
         step();
-    long allocations;
-    {
-        AllocationWindow window;
-        for (int i = 0; i < 400; ++i)
-            step();
-        allocations = window.count();
-    }
+    const long allocations = allocationsOver(400, [&] { step(); });
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(panel->textRotation.get()->text(), "-205");
 }

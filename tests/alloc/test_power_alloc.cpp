@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace sw;
-using sw::test::AllocationWindow;
+using sw::test::allocationsOver;
 
 namespace {
 
@@ -50,13 +50,7 @@ TEST(PowerAlloc, RunningTruckWithLightsAndBlinkingIndicatorsAllocatesNothing) {
     };
     for (int i = 0; i < 240; ++i)
         step();
-    long allocations;
-    {
-        AllocationWindow window;
-        for (int i = 0; i < 240; ++i)
-            step();
-        allocations = window.count();
-    }
+    const long allocations = allocationsOver(240, [&] { step(); });
     EXPECT_EQ(allocations, 0);
     EXPECT_FALSE(power->startTruck_Bool) << "the counted frames ran with the truck engine on";
 }
@@ -78,13 +72,7 @@ TEST(PowerAlloc, TowingACoupledTrailerAllocatesNothing) {
     for (int i = 0; i < 120; ++i)
         s.frame();
     const Vector3 before = trailer->transform().position();
-    long allocations;
-    {
-        AllocationWindow window;
-        for (int i = 0; i < 240; ++i)
-            s.frame();
-        allocations = window.count();
-    }
+    const long allocations = allocationsOver(240, [&] { s.frame(); });
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(Vector3::distance(trailer->transform().position(), before), 3.0f) << "the counted frames towed it";
 }

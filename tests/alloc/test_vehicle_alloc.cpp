@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace sw;
-using sw::test::AllocationWindow;
+using sw::test::allocationsOver;
 using sw::test::Car;
 using sw::test::CarDesign;
 
@@ -67,13 +67,7 @@ TEST(VehicleAlloc, SteadyFramesWithVehiclesAndJointsAllocateNothing) {
     const float rpmSeen = cars[1].wheels[0]->rpm();
     const float hookBefore = hook->transform().position().y;
 
-    long allocations;
-    {
-        AllocationWindow window;
-        for (int i = 0; i < 240; ++i)
-            step();
-        allocations = window.count();
-    }
+    const long allocations = allocationsOver(240, [&] { step(); });
     EXPECT_EQ(allocations, 0);
 
     // The counted frames did the work: cars moved and spun their wheels, the hook moved.
