@@ -98,7 +98,12 @@ const char* handlerArgName(HandlerDesc::Arg a);
 
 /// Everything known about one component type.
 struct TypeInfo {
+    /// Per-frame hooks a type overrides (bits of `hooks`): the scene walks only those.
+    static constexpr unsigned kPhysicsHook = 1, kFrameHook = 2, kLateHook = 4, kAllHooks = 7;
+
     std::string name;
+    /// Which of onPhysicsStep, onFrame and onLateFrame the type (or a base) overrides.
+    unsigned hooks = kAllHooks;
     std::function<std::unique_ptr<Component>()> create;
     /// A full copy (fields and private state), with engine state fresh; references still
     /// point where the source's did.
@@ -299,6 +304,11 @@ template <class T> const TypeInfo& typeInfoOf() {
         auto* ti = new TypeInfo();
         ti->name = T::kTypeName;
         ti->create = [] { return std::unique_ptr<Component>(new T()); };
+        // A hook the type never overrides resolves to the engine's own empty one.
+        using Plain = void (Component::*)();
+        ti->hooks = (std::is_same_v<decltype(&T::onPhysicsStep), Plain> ? 0 : TypeInfo::kPhysicsHook) |
+                    (std::is_same_v<decltype(&T::onFrame), Plain> ? 0 : TypeInfo::kFrameHook) |
+                    (std::is_same_v<decltype(&T::onLateFrame), Plain> ? 0 : TypeInfo::kLateHook);
         if constexpr (std::is_copy_constructible_v<T>) {
             ti->clone = [](const Component& src) {
                 return std::unique_ptr<Component>(new T(static_cast<const T&>(src)));

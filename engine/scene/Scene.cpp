@@ -9,6 +9,9 @@ namespace sw {
 
 Scene::Scene(std::string name) : name_(std::move(name)) {
     all_.reserve(64);
+    physicsHooks_.reserve(64);
+    frameHooks_.reserve(64);
+    lateHooks_.reserve(64);
 }
 
 Scene::~Scene() {
@@ -219,13 +222,22 @@ void Scene::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out)
 // ---- the loop ----------------------------------------------------------------------------------
 
 void Scene::collectOrder(SceneObject& o) {
-    for (const auto& c : o.components_)
-        if (!c->destroyed_) all_.push_back(c.get());
+    for (const auto& c : o.components_) {
+        if (c->destroyed_) continue;
+        all_.push_back(c.get());
+        const unsigned hooks = c->typeInfo().hooks;
+        if (hooks & TypeInfo::kPhysicsHook) physicsHooks_.push_back(c.get());
+        if (hooks & TypeInfo::kFrameHook) frameHooks_.push_back(c.get());
+        if (hooks & TypeInfo::kLateHook) lateHooks_.push_back(c.get());
+    }
     for (const auto& ch : o.children_) collectOrder(*ch);
 }
 
 void Scene::rebuildOrder() {
     all_.clear();
+    physicsHooks_.clear();
+    frameHooks_.clear();
+    lateHooks_.clear();
     for (const auto& r : roots_) collectOrder(*r);
     orderDirty_ = false;
 }
@@ -249,14 +261,14 @@ void Scene::runFirstFrames() {
 
 void Scene::runPhysicsHooks() {
     if (orderDirty_) rebuildOrder();
-    for (std::size_t i = 0, n = all_.size(); i < n; ++i)
-        if (all_[i]->live_) all_[i]->onPhysicsStep();
+    for (std::size_t i = 0, n = physicsHooks_.size(); i < n; ++i)
+        if (physicsHooks_[i]->live_) physicsHooks_[i]->onPhysicsStep();
 }
 
 void Scene::runFrame() {
     if (orderDirty_) rebuildOrder();
-    for (std::size_t i = 0, n = all_.size(); i < n; ++i)
-        if (all_[i]->live_) all_[i]->onFrame();
+    for (std::size_t i = 0, n = frameHooks_.size(); i < n; ++i)
+        if (frameHooks_[i]->live_) frameHooks_[i]->onFrame();
 }
 
 void Scene::runRoutines() {
@@ -269,8 +281,8 @@ void Scene::runRoutines() {
 
 void Scene::runLateFrame() {
     if (orderDirty_) rebuildOrder();
-    for (std::size_t i = 0, n = all_.size(); i < n; ++i)
-        if (all_[i]->live_) all_[i]->onLateFrame();
+    for (std::size_t i = 0, n = lateHooks_.size(); i < n; ++i)
+        if (lateHooks_[i]->live_) lateHooks_[i]->onLateFrame();
 }
 
 void Scene::sendTrigger(SceneObject& o, TriggerPhase phase, Collider& other) {

@@ -109,6 +109,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<std::pair<std::string, std::unique_ptr<SceneObject>>> templates_;
     std::vector<Component*> all_;   // every component in scene order
+    // The components whose type has that hook, in scene order (most have none of them).
+    std::vector<Component*> physicsHooks_, frameHooks_, lateHooks_;
     std::vector<Component*> order_; // hooks walk this; rebuilt only between phases
     bool orderDirty_ = true;
     std::vector<SceneObject*> pendingObjects_;
