@@ -10,11 +10,12 @@
 
 namespace sw::bench {
 
-/// Console output as usual, plus the fastest CPU time per iteration of each benchmark
-/// (the minimum over repetitions is the least disturbed by other load on the machine).
+/// Console output as usual, plus the fastest CPU and wall time per iteration of each
+/// benchmark (the minimum over repetitions is the least disturbed by other load on the machine).
 class Collector : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> best;
+    std::map<std::string, double> bestReal;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
@@ -23,6 +24,9 @@ class Collector : public benchmark::ConsoleReporter {
             const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
             auto [it, fresh] = best.try_emplace(name, perIter);
             if (!fresh) it->second = std::min(it->second, perIter);
+            const double realPerIter = r.real_accumulated_time / static_cast<double>(r.iterations);
+            auto [rit, rfresh] = bestReal.try_emplace(name, realPerIter);
+            if (!rfresh) rit->second = std::min(rit->second, realPerIter);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -30,6 +34,11 @@ class Collector : public benchmark::ConsoleReporter {
     double seconds(const std::string& name) const {
         auto it = best.find(name);
         return it == best.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
+    }
+    /// As seconds(), wall-clock time (what a player waits for).
+    double realSeconds(const std::string& name) const {
+        auto it = bestReal.find(name);
+        return it == bestReal.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
     }
 };
 

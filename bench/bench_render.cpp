@@ -5,24 +5,21 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GlContext.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/scene/Engine.h"
-#include "engine/services/AppConfig.h"
-#include "engine/services/Quality.h"
 
+#include "bench/BenchOffscreen.h"
 #include "bench/BenchReport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 
 using namespace sw;
+using sw::bench::threadCpuSeconds;
 
 namespace {
 
@@ -31,15 +28,8 @@ constexpr int kBodies = 50;
 constexpr int kMaterials = 10;
 const char* const kShapes[] = {"box", "sphere", "cylinder", "capsule", "cone"};
 
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
 struct Yard {
-    std::unique_ptr<GlContext> context;
-    std::unique_ptr<SceneRenderer> renderer;
+    SceneRenderer* renderer;
     Engine engine;
     bool drawing = true;
     // Accumulated over the measured frames.
@@ -49,9 +39,7 @@ struct Yard {
     long undrawnFrames = 0;
     int drawCalls = 0;
 
-    explicit Yard(GlContext& ctx) {
-        renderer = std::make_unique<SceneRenderer>(ctx);
-        renderer->resize(1280, 720);
+    explicit Yard(SceneRenderer& r) : renderer(&r) {
         PhysicsWorld::ensure();
         Scene& s = engine.scene();
         auto* cam = s.createObject("Camera")->addComponent<Camera>();
@@ -131,22 +119,13 @@ BENCHMARK(BM_YardFrameWithoutDrawing)->Unit(benchmark::kMillisecond)->UseRealTim
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    std::string why;
-    auto context = createSurfacelessContext(&why);
-    if (!context) {
-        std::fprintf(stderr, "bench_render: no offscreen GL context: %s\n", why.c_str());
-        return 1;
-    }
     // The settings' shadowed level with multisampling off: the figures are about the passes.
     AppConfig config = AppConfig::defaults();
     config.qualityLevels = {{"bench", {2048, 0, 600}}};
     config.defaultQuality = 0;
-    Quality::configure(config);
-    g_yard = new Yard(*context);
-    if (!g_yard->renderer->ok()) {
-        std::fprintf(stderr, "bench_render: %s\n", g_yard->renderer->error());
-        return 1;
-    }
+    std::unique_ptr<sw::bench::Offscreen> view = sw::bench::openOffscreen("bench_render", config, 1280, 720);
+    if (!view) return 1;
+    g_yard = new Yard(*view->renderer);
     sw::bench::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();

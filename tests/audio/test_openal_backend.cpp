@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -388,26 +389,52 @@ TEST_F(OpenAlTest, FrameEndRendersTheFramesDuration) {
 namespace {
 
 // The game's own clips (scripts/make-sounds.py) decode and are heard; loops are clean.
+// The table holds the clips levels and components name; any other file in the sounds folder
+// is played too, so a clip added later is covered without listing it.
+struct ShippedClip {
+    const char* name;
+    bool loops;
+};
+const ShippedClip kShippedClips[] = {
+    {"engine_hum.wav", true},      {"crane/engine.wav", true}, {"truck/engine.wav", true},
+    {"hydraulic.wav", true},       {"music.wav", true},        {"suspension.wav", true},
+    {"engine_start.wav", false},   {"engine_stop.wav", false}, {"horn.wav", false},
+    {"indicator.wav", false},      {"click.wav", false},       {"beep.wav", false},
+    {"trailer_couple.wav", false}, {"door.wav", false},        {"suspension_stop.wav", false},
+    {"hook.wav", false},           {"outrigger.wav", false},   {"chain.wav", false},
+};
+
+bool shippedLoop(const std::string& name) {
+    for (const ShippedClip& c : kShippedClips)
+        if (c.loops && name == c.name) return true;
+    return false;
+}
+
+/// Every .wav and .ogg under the game's sounds folder, as a level names it ("crane/engine.wav").
+std::vector<std::string> filesInSoundsFolder() {
+    const std::filesystem::path root = std::filesystem::path(SW_SOURCE_DIR) / "assets" / "sounds";
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file() && (e.path().extension() == ".wav" || e.path().extension() == ".ogg"))
+            names.push_back(e.path().lexically_relative(root).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(GameSounds, EveryShippedClipPlays) {
-    struct Case {
-        const char* name;
-        bool loops;
-    };
-    const Case cases[] = {
-        {"engine_hum", true}, {"crane/engine", true},  {"truck/engine", true}, {"hydraulic", true},
-        {"music", true},      {"engine_start", false}, {"engine_stop", false}, {"horn", false},
-        {"indicator", false}, {"click", false},        {"beep", false},
-    };
+    const std::vector<std::string> files = filesInSoundsFolder();
+    for (const ShippedClip& c : kShippedClips)
+        EXPECT_NE(std::find(files.begin(), files.end(), c.name), files.end()) << c.name << " is not in assets/sounds";
     AudioClips::setDirectory(std::string(SW_SOURCE_DIR) + "/assets/sounds");
     Mixer::reset();
     {
         Engine engine;
         OpenAlBackend al{engine, AudioOutput::Loopback};
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            auto* s = engine.scene().createObject(c.name)->addComponent<AudioSource>();
-            s->setClip(c.name);
-            s->setLoop(c.loops);
+        for (const std::string& name : files) {
+            SCOPED_TRACE(name);
+            auto* s = engine.scene().createObject(name)->addComponent<AudioSource>();
+            s->setClip(name);
+            s->setLoop(shippedLoop(name));
             s->play();
             ASSERT_TRUE(s->isPlaying());
             engine.frame(1.0f / 60);
@@ -419,7 +446,7 @@ TEST(GameSounds, EveryShippedClipPlays) {
             engine.frame(1.0f / 60);
             al.sync();
         }
-        EXPECT_EQ(al.buffersLoaded(), static_cast<int>(std::size(cases)));
+        EXPECT_EQ(al.buffersLoaded(), static_cast<int>(files.size()));
     }
     AudioClips::setDirectory("assets/sounds");
     Mixer::reset();
@@ -427,9 +454,10 @@ TEST(GameSounds, EveryShippedClipPlays) {
 
 // A loop's last sample runs into its first: a jump there would click every repeat.
 TEST(GameSounds, LoopsJoinWithoutAJump) {
-    for (const char* name : {"engine_hum", "crane/engine", "truck/engine", "hydraulic", "music"}) {
-        SCOPED_TRACE(name);
-        const std::string path = std::string(SW_SOURCE_DIR) + "/assets/sounds/" + name + ".wav";
+    for (const ShippedClip& c : kShippedClips) {
+        if (!c.loops) continue;
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(SW_SOURCE_DIR) + "/assets/sounds/" + c.name;
         std::ifstream in(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_GT(bytes.size(), 48u);
