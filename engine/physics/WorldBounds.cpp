@@ -120,15 +120,17 @@ bool WorldBounds::valid() const {
 }
 
 WorldBounds::Box WorldBounds::current() {
-    for (const WorldBounds* b : g_bounds)
+    for (WorldBounds* b : g_bounds) {
         if (b->valid()) return {b->min, b->max, true};
+        if (!b->warned_)
+            Log::warning("WorldBounds on " + quoted(b->object()) + ": min " + where(b->min) + " is not below max " +
+                         where(b->max) + " on every axis; the level's default bounds apply");
+        b->warned_ = true;
+    }
     return defaultBox(PhysicsWorld::current());
 }
 
 void WorldBounds::onEnable() {
-    if (!valid())
-        Log::warning("WorldBounds on " + quoted(object()) + ": min " + where(min) + " is not below max " + where(max) +
-                     " on every axis; the level's default bounds apply");
     g_bounds.push_back(this);
 }
 
@@ -216,6 +218,20 @@ void Respawn::putBack(const Vector3& at) {
 void Respawn::putBackOne() {
     if (!started_) return;
     ++respawns;
+    // Joints are rebuilt in the start pose: one that was stretched on the way out would
+    // otherwise fling the machine when it snaps back.
+    std::vector<Joint*> joints;
+    std::vector<const SceneObject*> stack{&object()};
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        o->getComponents(joints);
+        for (const auto& ch : o->children())
+            stack.push_back(ch.get());
+    }
+    std::erase_if(joints, [](const Joint* j) { return !j->enabled(); });
+    for (Joint* j : joints)
+        j->setEnabled(false);
     transform().setPosition(startPosition_);
     transform().setRotation(startRotation_);
     for (const BodyStart& b : bodies_) {
@@ -230,6 +246,8 @@ void Respawn::putBackOne() {
         rb->setAngularVelocity(Vector3{});
         rb->wakeUp();
     }
+    for (Joint* j : joints)
+        j->setEnabled(true);
 }
 
 } // namespace sw

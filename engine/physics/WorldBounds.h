@@ -43,6 +43,9 @@ class WorldBounds : public Component {
 
     void onEnable() override;
     void onDisable() override;
+
+  private:
+    bool warned_ = false;
 };
 
 /// Marks its object as a machine: when a body of it (this object's or a descendant's) leaves
