@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/WorldBounds.h"
+#include "engine/scene/SceneLoader.h"
 #include "tests/physics/PhysicsFixture.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,24 @@ TEST(WorldBounds, AnInvertedDeclaredBoxFallsBackToTheDefault) {
     EXPECT_EQ(log.count("not below max"), 1);
     EXPECT_FALSE(WorldBounds::current().declared);
     EXPECT_NE(s.scene().find("Crate"), nullptr); // the default box holds it
+}
+
+// validate (the loader's warnings) names both level-data mistakes.
+TEST(WorldBounds, LevelDataMistakesAreWarnings) {
+    Engine engine;
+    const LoadResult r = loadSceneText(R"({ "name": "edge", "objects": [
+        { "name": "Edge", "components": [ { "type": "WorldBounds", "min": [0, 0, 0], "max": [10, -5, 10] } ] },
+        { "name": "Sign", "components": [ { "type": "Respawn" } ] },
+        { "name": "Cart", "components": [ { "type": "Respawn" }, { "type": "RigidBody" } ] } ] })",
+                                       "edge.json");
+    ASSERT_TRUE(r.ok());
+    std::vector<std::string> lines;
+    for (const LoadMessage& m : r.warnings)
+        lines.push_back(m.format());
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "edge.json:2: Edge: WorldBounds: min (0, 0, 0) is not below max (10, -5, 10) on every axis; "
+                        "the level's default bounds apply");
+    EXPECT_EQ(lines[1], "edge.json:3: Sign: Respawn: no RigidBody on this object or below it: nothing to put back");
 }
 
 } // namespace
