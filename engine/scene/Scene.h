@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Value.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Value.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 // Hook order, enable/disable, scaled time and the fixed physics step.
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Cursor.h"
 #include "engine/scene/Engine.h"
-#include "engine/ui/Cursor.h"
 #include "tests/components/TestComponents.h"
 
 #include <gtest/gtest.h>
