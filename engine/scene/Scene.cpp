@@ -313,7 +313,8 @@ void Scene::endComponent(Component& c) {
 
 void Scene::teardown(SceneObject& o) {
     o.destroyPending_ = true;
-    for (std::size_t i = 0; i < o.components_.size(); ++i) endComponent(*o.components_[i]);
+    for (std::size_t i = 0; i < o.components_.size(); ++i)
+        endComponent(*o.components_[i]);
     for (std::size_t i = 0; i < o.children_.size(); ++i) teardown(*o.children_[i]);
 }
 

@@ -176,7 +176,9 @@ TEST_F(Lifecycle, ComponentsEndTheSameWayOnTearDownAndAlone) {
         engine.frame(0.001f);
         take();
         switch (c.way) {
-        case Way::SceneTearDown: engine.setScene(std::make_unique<Scene>("next")); break;
+        case Way::SceneTearDown:
+            engine.setScene(std::make_unique<Scene>("next"));
+            break;
         case Way::DestroyObject:
             destroy(o);
             engine.frame(0.001f);
