@@ -210,18 +210,20 @@ TEST(FrameRate, AStraightDriveEndsInOnePlaceAtAnyFrameRate) {
                 at60.z, at144.z, at30.x, at60.x, at144.x);
 }
 
-// Five minutes of random driving at the three frame rates (long runs only). The spread is
-// reported, not bounded: the truck's path is chaotic, so float-level differences in the
-// throttle ramp grow into metres. What holds is determinism at one frame rate.
+// Random driving at the three frame rates: five minutes in the long run, the soak's length
+// (three) in CI. The spread is reported, not bounded: the truck's path is chaotic, so
+// float-level differences in the throttle ramp grow into metres. What holds is determinism at
+// one frame rate.
 TEST(FrameRate, RandomDrivingSpread) {
-    if (soakMinutes() < 5) GTEST_SKIP() << "set SW_SOAK_MINUTES=5 or more (make soak)";
+    const int minutes = std::min(5, soakMinutes());
     std::mt19937 rng(7);
-    const std::string script = randomPlay(rng, Controls{}, 300, true);
+    const std::string script = randomPlay(rng, Controls{}, minutes * 60.0, true);
     const std::string scene = SW_SOURCE_DIR "/tests/data/longrun/straight_drive.json";
     const Vector3 a = drive(1.0 / 30, script, scene), b = drive(1.0 / 60, script, scene),
                   c = drive(1.0 / 144, script, scene);
     const float spread = std::max({(a - b).magnitude(), (b - c).magnitude(), (a - c).magnitude()});
-    std::printf("random driving, 5 min: largest distance between the 1/30, 1/60 and 1/144 s ends %.2f m\n", spread);
+    std::printf("random driving, %d min: largest distance between the 1/30, 1/60 and 1/144 s ends %.2f m\n", minutes,
+                spread);
     // At one frame rate the same script always ends in the same place, to the bit.
     const Vector3 again = drive(1.0 / 60, script, scene);
     EXPECT_EQ(again, b);
