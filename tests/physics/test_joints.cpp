@@ -300,13 +300,14 @@ TEST_F(Joints, BadSetUpsAreReportedAndHoldNothing) {
     GenericJoint* hookJoint = releaseHook(*hook, *tip);
     hookJoint->linearLimit = 1;
     run(1);
+    // Before the unheld box falls out of the world and takes its joint with it.
+    EXPECT_FALSE(bad->isBuilt());
     destroy(&tip->object());
     run(2);
 
     EXPECT_EQ(log.count("needs a RigidBody"), 1);
     EXPECT_EQ(log.count("non-finite anchor"), 1);
     EXPECT_FALSE(lonely->isBuilt());
-    EXPECT_FALSE(bad->isBuilt());
     // Nothing held it: it fell past the level's floor and was removed there.
     EXPECT_EQ(boxRef.get(), nullptr);
     EXPECT_EQ(log.count("'Box' left the level's bounds"), 1);
