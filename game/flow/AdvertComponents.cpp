@@ -49,6 +49,7 @@ void ReklamInterstitial::describe(TypeBuilder<ReklamInterstitial>& t) {
     using C = ReklamInterstitial;
     t.state("requests", &C::requests_)
         .state("retries", &C::retries_)
+        .state("shownAdvert", &C::shownAdvert_)
         .handler("ReklamAc", &C::ReklamAc)
         .message("ReklamAc", &C::ReklamAc)
         .handler("YeniReklamAl", &C::YeniReklamAl);
@@ -95,8 +96,10 @@ Routine ReklamInterstitial::ReklamiGoster(ReklamInterstitial& self) {
     for (;;) {
         // Another screen's advert may cover the screen: this one waits its turn.
         Adverts* ads = adverts();
-        if (self.reklamObjesi && self.reklamObjesi->isLoaded() && ads && !ads->showing() && self.reklamObjesi->show())
+        if (self.reklamObjesi && self.reklamObjesi->isLoaded() && ads && !ads->showing() && self.reklamObjesi->show()) {
+            self.shownAdvert_ = static_cast<int>(self.reklamObjesi->adNumber());
             co_return;
+        }
         co_await nextFrame();
     }
 }

@@ -54,6 +54,7 @@ class ReklamInterstitial : public Component {
     // For scripts and the inspector.
     int requests_ = 0;
     int retries_ = 0;
+    int shownAdvert_ = 0; // the network's number of the advert shown last
 };
 
 } // namespace sw
