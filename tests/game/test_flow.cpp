@@ -2,14 +2,18 @@
 // text, and the star award's cap with its level-data warning.
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/services/AppConfig.h"
+#include "engine/services/Quality.h"
 #include "engine/store/LevelProgress.h"
 #include "engine/store/Prefs.h"
 #include "game/flow/Loading.h"
+#include "game/flow/MenuManager.h"
 #include "game/flow/Win.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 using namespace sw;
@@ -85,6 +89,21 @@ TEST(WinStars, LevelDataAskingForMoreThanTheCapLoadsWithAWarning) {
     const std::vector<std::string> above = warnings(win::kMaxStars + 1);
     ASSERT_EQ(above.size(), 1u);
     EXPECT_THAT(above[0], HasSubstr("starsCount 11 is above the most a level awards (10)"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuQualityName, NamesEachLevelAndNothingOutsideTheList) {
+    AppConfig::use(AppConfig::defaults());
+    Quality::configure(AppConfig::current());
+    MenuManager menu;
+    const int last = Quality::count() - 1;
+    EXPECT_EQ(menu.GetQualityName(0), Quality::levels()[0].name);
+    EXPECT_EQ(menu.GetQualityName(last), Quality::levels()[static_cast<std::size_t>(last)].name);
+    for (int outside : {-1, last + 1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+        EXPECT_EQ(menu.GetQualityName(outside), "") << outside;
 }
 
 } // namespace
