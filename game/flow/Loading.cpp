@@ -17,16 +17,26 @@ namespace {
 constexpr std::string_view kAdvertMessage = "ReklamAc";
 constexpr std::string_view kPrompt = "Press the space bar to continue";
 
-/// Up to seven significant digits, no trailing zeros, '.' before decimals in every locale.
-std::string shortNumber(float v) {
+/// Appends up to seven significant digits, no trailing zeros, '.' before decimals in every
+/// locale; allocation-free while `out` has room.
+void appendShortNumber(std::string& out, float v) {
     char digits[32];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 7);
-    return std::string(digits, ec == std::errc() ? end : digits);
+    out.append(digits, ec == std::errc() ? end : digits);
 }
 } // namespace
 
+void writeLoadingProgress(float progress, std::string& out) {
+    out.clear();
+    out += "Loading progress: ";
+    appendShortNumber(out, progress * 100.0f);
+    out += '%';
+}
+
 std::string loadingProgressText(float progress) {
-    return "Loading progress: " + shortNumber(progress * 100.0f) + "%";
+    std::string out;
+    writeLoadingProgress(progress, out);
+    return out;
 }
 
 // ---- LOADS ---------------------------------------------------------------------------------
@@ -65,11 +75,14 @@ Routine LOADS::loadSequence(LOADS& self) {
     co_await nextFrame();
     self.load_ = SceneManager::current().loadSceneAsync(kScene);
     self.load_->setAllowSceneActivation(false);
-    Log::info("Pro :" + shortNumber(self.load_->progress()));
+    std::string line = "Pro :";
+    appendShortNumber(line, self.load_->progress());
+    Log::info(line);
     while (!self.load_->isDone()) {
         const float progress = self.load_->progress();
         self.progress_ = progress;
-        if (Text* t = self.m_Text.get()) t->setText(loadingProgressText(progress));
+        writeLoadingProgress(progress, self.line_);
+        if (Text* t = self.m_Text.get()) t->setText(self.line_);
         if (progress >= AsyncLoad::kReadyProgress) {
             if (Text* t = self.m_Text.get()) t->setText(kPrompt);
             if (SceneObject* b = self.buton1.get()) b->setActive(true);

@@ -15,6 +15,8 @@ class Text;
 /// "Loading progress: 50%" for a progress of 0.5: progress × 100 with up to seven significant
 /// digits and no trailing zeros, whatever the machine's locale.
 std::string loadingProgressText(float progress);
+/// The same into `out`, reusing its storage (no heap allocation once it has held one).
+void writeLoadingProgress(float progress, std::string& out);
 
 /// The loading screen of "sehir": loads it in the background, shows the progress, then a
 /// continue button (or Space) once it is ready; asks for an advert three seconds in.
@@ -47,6 +49,7 @@ class LOADS : public Component {
     static Routine loadSequence(LOADS& self);
     static Routine advertDelay(LOADS& self);
     std::shared_ptr<AsyncLoad> load_;
+    std::string line_; // the progress text, rewritten every frame in place
     // Mirrors of the pending load for scripts and the inspector.
     float progress_ = 0;
 };
