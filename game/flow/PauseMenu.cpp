@@ -1,6 +1,6 @@
 #include "game/flow/PauseMenu.h"
 
-#include "engine/ui/Cursor.h"
+#include "engine/input/Cursor.h"
 #include "game/flow/GameManager.h"
 
 namespace sw {
