@@ -25,7 +25,7 @@ struct DriveInput {
 
     /// The player's input as the engine merges it, read at the moment it is called: throttle
     /// the named axis "Vertical", steering "Horizontal" (keys, the left stick, and on-screen
-    /// joysticks or wheels writing those virtual axes), the handbrake `handbrakeKey` (a real
+    /// joysticks writing those virtual axes), the handbrake `handbrakeKey` (a real
     /// key or an on-screen KeyButton). No foot brake.
     static DriveInput fromAxes(Key handbrakeKey);
     /// Each value within its range; a value that is not a number reads 0.
