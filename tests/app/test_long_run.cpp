@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,44 +91,67 @@ const char* const kKeys[] = {"W", "A", "S",      "D",      "Space",  "LeftShift"
                              "P", "H", "J",      "K",      "L",      "Z",         "X",       "V",         "B",
                              "N", "M", "Alpha1", "Alpha2", "Alpha3", "Alpha4",    "PageUp",  "PageDown"};
 
-/// `seconds` of random play: keys held and let go, controls pressed, the mouse moved. Every
-/// wait is a whole number of 1/6 s, so the inputs land on the same moments at 30, 60 and 144
-/// frames a second.
-std::string randomPlay(std::mt19937& rng, const Controls& controls, double seconds, bool driving = false) {
-    std::ostringstream s;
-    std::uniform_int_distribution<int> wait(1, 12);
-    std::uniform_real_distribution<double> unit(0, 1);
-    std::vector<std::string> held;
-    double t = 0;
-    while (t < seconds - 1e-9) {
-        const double r = unit(rng);
-        if (driving || r < 0.5) {
+std::string quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+/// Random play, one action and a wait at a time: keys held and let go, controls pressed, the
+/// mouse moved. Every wait is a whole number of 1/6 s, so the inputs land on the same moments
+/// at 30, 60 and 144 frames a second. A hold button is let go in the next action, and only
+/// if it is still there (its press may have changed the scene).
+class RandomPlayer {
+  public:
+    explicit RandomPlayer(unsigned seed, bool driving = false) : rng_(seed), driving_(driving) {}
+
+    /// The next action as script lines; `seconds` grows by the time it lets run.
+    std::string next(const Controls& controls, Engine* engine, double& seconds) {
+        std::ostringstream s;
+        if (!holding_.empty()) {
+            if (!engine || engine->scene().find(holding_)) s << "release " << quoted(holding_) << "\n";
+            holding_.clear();
+        }
+        const double r = unit_(rng_);
+        if (driving_ || r < 0.5) {
             const char* const drive[] = {"W", "A", "S", "D", "Space"};
-            const std::string key = driving ? drive[rng() % 5] : kKeys[rng() % std::size(kKeys)];
-            const bool down = std::find(held.begin(), held.end(), key) == held.end();
+            const std::string key = driving_ ? drive[rng_() % 5] : kKeys[rng_() % std::size(kKeys)];
+            const bool down = std::find(held_.begin(), held_.end(), key) == held_.end();
             s << "key " << (down ? "down " : "up ") << key << "\n";
             if (down)
-                held.push_back(key);
+                held_.push_back(key);
             else
-                std::erase(held, key);
+                std::erase(held_, key);
         } else if (r < 0.7 && !controls.clicks.empty()) {
-            s << "click " << controls.clicks[rng() % controls.clicks.size()] << "\n";
+            s << "click " << quoted(controls.clicks[rng_() % controls.clicks.size()]) << "\n";
         } else if (r < 0.85 && !controls.holds.empty()) {
-            const std::string& h = controls.holds[rng() % controls.holds.size()];
-            const int n = wait(rng);
-            s << "press " << h << "\nrun " << n / 6.0 << "\nrelease " << h << "\n";
-            t += n / 6.0;
+            holding_ = controls.holds[rng_() % controls.holds.size()];
+            s << "press " << quoted(holding_) << "\n";
         } else {
             std::uniform_real_distribution<double> d(-40, 40);
-            s << "mouse " << d(rng) << " " << d(rng) << "\n";
+            s << "mouse " << d(rng_) << " " << d(rng_) << "\n";
         }
-        const int n = wait(rng);
+        const int n = wait_(rng_);
         s << "run " << n / 6.0 << "\n";
-        t += n / 6.0;
+        seconds += n / 6.0;
+        return s.str();
     }
-    for (const std::string& k : held)
-        s << "key up " << k << "\n";
-    return s.str();
+
+  private:
+    std::mt19937 rng_;
+    bool driving_;
+    std::uniform_int_distribution<int> wait_{1, 12};
+    std::uniform_real_distribution<double> unit_{0, 1};
+    std::vector<std::string> held_;
+    std::string holding_;
+};
+
+/// `seconds` of random driving as one script.
+std::string randomDriving(unsigned seed, double seconds) {
+    RandomPlayer player(seed, true);
+    std::string script;
+    double t = 0;
+    while (t < seconds - 1e-9)
+        script += player.next(Controls{}, nullptr, t);
+    return script;
 }
 
 std::vector<std::string> shippedLevels() {
@@ -149,31 +173,57 @@ TEST_P(Soak, RandomInputKeepsEveryPoseFiniteAndEveryMachineInBounds) {
     options.buildList = SW_SOURCE_DIR "/levels/build.json";
     options.scene = GetParam();
     options.echoLog = false;
+    ScenarioRunner start(engine, options);
+    ASSERT_EQ(start.run("frames 1\n", "start.sw").exitCode, 0);
+    // Then action by action on whatever scene the player's presses lead to (a menu opens a
+    // level, a level goes back to the menu); the controls are looked up afresh each time.
+    options.scene.clear();
     ScenarioRunner runner(engine, options);
-    ASSERT_EQ(runner.run("frames 1\n", "controls.sw").exitCode, 0);
-    Controls controls;
-    for (const auto& o : engine.scene().roots())
-        findControls(*o, controls);
     check.clock = 0;
     check.minutes = 0;
-    std::mt19937 rng(20261226);
-    // A pointer action the level refuses (a control hidden at that moment) is the level's
-    // business, not a fault: the runner logs it and plays on.
+    RandomPlayer player(20261226);
     LogCapture log;
-    const RunResult r = runner.run(randomPlay(rng, controls, minutes * 60.0), GetParam() + "-soak.sw");
-    EXPECT_NE(r.exitCode, 2) << r.output.substr(0, 2000);
+    double seconds = 0;
+    std::uint64_t frames = 0;
+    int actions = 0, quits = 0;
+    std::vector<std::string> scenes;
+    // By the time that really ran: a quit asked from a menu ends its action early.
+    while (check.clock < minutes * 60.0 - 1e-6) {
+        Controls controls;
+        for (const auto& o : engine.scene().roots())
+            findControls(*o, controls);
+        if (std::find(scenes.begin(), scenes.end(), engine.scene().name()) == scenes.end())
+            scenes.push_back(engine.scene().name());
+        const std::string chunk = player.next(controls, &engine, seconds);
+        const RunResult r = runner.run(chunk, GetParam() + "-soak.sw");
+        frames += r.frames;
+        ++actions;
+        // A pointer action a control refuses (hidden at that moment) is logged and play goes
+        // on; a script error here would be the soak's own fault.
+        ASSERT_NE(r.exitCode, 2) << chunk << r.output.substr(0, 2000);
+        if (engine.quitRequested()) {
+            ++quits;
+            engine.clearQuitRequest();
+        }
+    }
     EXPECT_EQ(check.minutes, minutes);
     for (const std::string& p : check.problems)
         ADD_FAILURE() << p;
-    std::printf("soak %s: %d simulated minutes, %llu frames, %d clicks and %d hold buttons, %d machines put back, "
-                "%d loose bodies removed, farthest machine %.1f m from its start at a check\n",
-                GetParam().c_str(), minutes, static_cast<unsigned long long>(r.frames),
-                static_cast<int>(controls.clicks.size()), static_cast<int>(controls.holds.size()),
+    std::string visited;
+    for (const std::string& n : scenes)
+        visited += (visited.empty() ? "" : ", ") + n;
+    std::printf("soak %s: %d simulated minutes, %llu frames, %d actions, scenes %s, %d quits asked, %d machines "
+                "put back, %d loose bodies removed, farthest machine %.1f m from its start at a check\n",
+                GetParam().c_str(), minutes, static_cast<unsigned long long>(frames), actions, visited.c_str(), quits,
                 log.count("Respawn: "), log.count("; removed"), check.farthest);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, Soak, ::testing::ValuesIn(shippedLevels()),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, Soak, ::testing::ValuesIn(shippedLevels()), [](const auto& info) {
+    std::string name = info.param; // a test name: letters, digits, '_'
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 // ---- frame rate -----------------------------------------------------------------------------
 
@@ -216,8 +266,7 @@ TEST(FrameRate, AStraightDriveEndsInOnePlaceAtAnyFrameRate) {
 // one frame rate.
 TEST(FrameRate, RandomDrivingSpread) {
     const int minutes = std::min(5, soakMinutes());
-    std::mt19937 rng(7);
-    const std::string script = randomPlay(rng, Controls{}, minutes * 60.0, true);
+    const std::string script = randomDriving(7, minutes * 60.0);
     const std::string scene = SW_SOURCE_DIR "/tests/data/longrun/straight_drive.json";
     const Vector3 a = drive(1.0 / 30, script, scene), b = drive(1.0 / 60, script, scene),
                   c = drive(1.0 / 144, script, scene);
