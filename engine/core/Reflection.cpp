@@ -164,7 +164,18 @@ Value getField(const FieldDesc& f, Component& c) {
     return {};
 }
 
+namespace {
+std::string writeField(const FieldDesc& f, Component& c, const Value& v);
+}
+
 std::string setField(const FieldDesc& f, Component& c, const Value& v) {
+    std::string err = writeField(f, c, v);
+    if (err.empty()) c.fieldsWritten();
+    return err;
+}
+
+namespace {
+std::string writeField(const FieldDesc& f, Component& c, const Value& v) {
     if (f.check)
         if (std::string e = f.check(v); !e.empty()) return e;
     void* p = f.addr(c);
@@ -295,6 +306,7 @@ std::string setField(const FieldDesc& f, Component& c, const Value& v) {
     }
     return "unsupported field";
 }
+} // namespace
 
 void copyField(const FieldDesc& f, Component& dst, Component& src) {
     void* d = f.addr(dst);

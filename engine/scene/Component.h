@@ -54,6 +54,10 @@ public:
     virtual void onTriggerLeave(Collider&) {}
     /// When destroyed (only if onCreate ran).
     virtual void onDestroy() {}
+    /// After a described field was written through setField (level data, a script's `set`),
+    /// for components that keep state derived from their fields. Code that writes fields
+    /// directly calls it itself where the component says so.
+    virtual void fieldsWritten() {}
 
     // ---- routines ------------------------------------------------------------------------
     /// Adopts a routine that has already run to its first wait; `name` must outlive it
@@ -88,6 +92,7 @@ private:
     bool destroyRequested_ = false; // waits for the frame's destroy pass; lookups skip it
     bool live_ = false;         // hooks run: on_ && firstFrameDone_ && !destroyed_
     bool resuming_ = false;     // inside resumeRoutines
+    bool inRoutineOwners_ = false; // listed in the scene's routine pass
     std::vector<RoutineSlot> routines_;
 };
 

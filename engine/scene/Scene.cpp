@@ -9,6 +9,7 @@ namespace sw {
 
 Scene::Scene(std::string name) : name_(std::move(name)) {
     all_.reserve(64);
+    routineOwners_.reserve(16);
     physicsHooks_.reserve(64);
     frameHooks_.reserve(64);
     lateHooks_.reserve(64);
@@ -219,6 +220,71 @@ void Scene::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out)
     for (const auto& r : roots_) findTags(*r, tag, out);
 }
 
+// ---- the shown view ------------------------------------------------------------------------------
+
+void Scene::addView(Component& view, const float& depth) {
+    for (const View& v : views_)
+        if (v.component == &view) return;
+    views_.push_back({&view, &depth});
+}
+
+void Scene::removeView(Component& view) {
+    std::erase_if(views_, [&](const View& v) { return v.component == &view; });
+}
+
+namespace {
+// Position of `o` among its siblings, and its depth below the root.
+std::size_t siblingIndex(const SceneObject& o, const std::vector<std::unique_ptr<SceneObject>>& roots) {
+    const auto& list = o.parent() ? o.parent()->children() : roots;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &o) return i;
+    return list.size();
+}
+int depthOf(const SceneObject* o) {
+    int d = 0;
+    for (; o->parent(); o = o->parent()) ++d;
+    return d;
+}
+std::size_t componentIndex(const Component& c) {
+    const auto& list = c.object().components();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &c) return i;
+    return list.size();
+}
+// Depth-first scene order: an object comes before its children, siblings in list order.
+bool precedes(const Component& a, const Component& b, const std::vector<std::unique_ptr<SceneObject>>& roots) {
+    const SceneObject* oa = &a.object();
+    const SceneObject* ob = &b.object();
+    if (oa == ob) return componentIndex(a) < componentIndex(b);
+    int da = depthOf(oa), db = depthOf(ob);
+    // An ancestor comes first.
+    const SceneObject* ua = oa;
+    const SceneObject* ub = ob;
+    while (da > db) { ua = ua->parent(); --da; }
+    while (db > da) { ub = ub->parent(); --db; }
+    if (ua == ub) return ua == oa;
+    while (ua->parent() != ub->parent()) {
+        ua = ua->parent();
+        ub = ub->parent();
+    }
+    return siblingIndex(*ua, roots) < siblingIndex(*ub, roots);
+}
+} // namespace
+
+Component* Scene::currentView() const {
+    Component* best = nullptr;
+    float bestDepth = 0;
+    for (const View& v : views_) {
+        if (v.component->isBeingDestroyed()) continue;
+        const float d = *v.depth;
+        if (!best || d > bestDepth || (d == bestDepth && precedes(*v.component, *best, roots_))) {
+            best = v.component;
+            bestDepth = d;
+        }
+    }
+    return best;
+}
+
 // ---- the loop ----------------------------------------------------------------------------------
 
 void Scene::collectOrder(SceneObject& o) {
@@ -240,6 +306,16 @@ void Scene::rebuildOrder() {
     lateHooks_.clear();
     for (const auto& r : roots_) collectOrder(*r);
     orderDirty_ = false;
+    routineOwnersDirty_ = true;
+}
+
+void Scene::rebuildRoutineOwners() {
+    routineOwners_.clear();
+    for (Component* c : all_) {
+        c->inRoutineOwners_ = !c->routines_.empty();
+        if (c->inRoutineOwners_) routineOwners_.push_back(c);
+    }
+    routineOwnersDirty_ = false;
 }
 
 const std::vector<Component*>& Scene::order() {
@@ -249,6 +325,9 @@ const std::vector<Component*>& Scene::order() {
 
 void Scene::runFirstFrames() {
     if (orderDirty_) rebuildOrder();
+    // Cleared first: a component enabled by a first-frame hook sets it again for the next pass.
+    if (!firstFramesPending_) return;
+    firstFramesPending_ = false;
     for (std::size_t i = 0, n = all_.size(); i < n; ++i) {
         Component* c = all_[i];
         if (c->on_ && !c->firstFrameDone_ && !c->destroyed_) {
@@ -273,8 +352,9 @@ void Scene::runFrame() {
 
 void Scene::runRoutines() {
     if (orderDirty_) rebuildOrder();
-    for (std::size_t i = 0, n = all_.size(); i < n; ++i) {
-        Component* c = all_[i];
+    if (routineOwnersDirty_) rebuildRoutineOwners();
+    for (std::size_t i = 0, n = routineOwners_.size(); i < n; ++i) {
+        Component* c = routineOwners_[i];
         if (!c->routines_.empty() && !c->destroyed_ && c->owner_->activeInHierarchy_) c->resumeRoutines();
     }
 }

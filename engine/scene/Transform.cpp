@@ -19,14 +19,17 @@ Transform* Transform::parent() const { return owner_->parent() ? &owner_->parent
 void Transform::setLocalPosition(const Vector3& p) {
     if (!p.isFinite()) return rejected(*owner_, "position");
     localPosition_ = p;
+    owner_->notifyPose();
 }
 void Transform::setLocalRotation(const Quaternion& q) {
     if (!finiteQ(q)) return rejected(*owner_, "rotation");
     localRotation_ = q.normalized();
+    owner_->notifyPose();
 }
 void Transform::setLocalScale(const Vector3& s) {
     if (!s.isFinite()) return rejected(*owner_, "scale");
     localScale_ = s;
+    owner_->notifyPose();
 }
 
 Vector3 Transform::position() const {
