@@ -162,8 +162,8 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<BodySlot>> bodies;        // registration order
     std::vector<std::unique_ptr<ColliderSlot>> colliders; // registration order
-    std::vector<ColliderSlot*> polled;     // colliders of bodies: synced every step
-    std::vector<ColliderSlot*> quietQueue; // static colliders told of a change since the last step
+    std::vector<ColliderSlot*> polled;                    // colliders of bodies: synced every step
+    std::vector<ColliderSlot*> quietQueue;                // static colliders told of a change since the last step
     bool polledDirty = true;
     std::vector<BodySlot*> movedBodies;        // moved by code or a kinematic parent this step
     std::vector<ColliderSlot*> movedColliders; // static colliders moved this step
@@ -1296,7 +1296,6 @@ namespace physics_detail {
 void ColliderSlot::poseChanged(SceneObject&) {
     if (world) world->impl().queue(*this);
 }
-
 
 void registerBody(RigidBody& rb) {
     if (rb.slot()) return;

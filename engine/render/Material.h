@@ -69,7 +69,7 @@ class MaterialAsset : public Component {
     std::string texture_;
     float tiling_ = 1;
     std::vector<Renderer*> followers_; // enabled renderers drawing with it
-    Material told_;                     // the values followers last heard
+    Material told_;                    // the values followers last heard
 };
 
 /// True when every channel is finite.

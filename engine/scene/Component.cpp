@@ -10,9 +10,13 @@ Component::~Component() {
         if (r.handle) r.handle.destroy();
 }
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 void Component::updateLive() {
     live_ = on_ && firstFrameDone_ && !destroyed_;
@@ -61,7 +65,8 @@ void Component::stopRoutine(std::string_view name) {
 }
 
 void Component::stopAllRoutines() {
-    for (auto& r : routines_) r.stopped = true;
+    for (auto& r : routines_)
+        r.stopped = true;
     if (!resuming_) destroyStoppedRoutines();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Reflection.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Routine.h"
 
 #include <string_view>
@@ -16,7 +16,7 @@ class Collider;
 /// component is enabled and its object is active in the hierarchy, in scene order (depth
 /// first), components in the order listed. Subclasses use SW_COMPONENT(Type).
 class Component : public Object {
-public:
+  public:
     Component() = default;
     /// A copy has the source's enabled flag and fields but fresh engine state.
     Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
@@ -69,7 +69,7 @@ public:
     /// Number of routines of that name still running.
     int routineCount(std::string_view name) const;
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
 
@@ -85,14 +85,14 @@ private:
 
     SceneObject* owner_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;      // onCreate ran
-    bool on_ = false;           // onEnable ran without a matching onDisable
+    bool created_ = false; // onCreate ran
+    bool on_ = false;      // onEnable ran without a matching onDisable
     bool firstFrameDone_ = false;
-    bool destroyed_ = false;    // destroy done (or under way)
+    bool destroyed_ = false;        // destroy done (or under way)
     bool destroyRequested_ = false; // waits for the frame's destroy pass; lookups skip it
-    bool live_ = false;         // hooks run: on_ && firstFrameDone_ && !destroyed_
-    bool resuming_ = false;     // inside resumeRoutines
-    bool inRoutineOwners_ = false; // listed in the scene's routine pass
+    bool live_ = false;             // hooks run: on_ && firstFrameDone_ && !destroyed_
+    bool resuming_ = false;         // inside resumeRoutines
+    bool inRoutineOwners_ = false;  // listed in the scene's routine pass
     std::vector<RoutineSlot> routines_;
 };
 

@@ -37,7 +37,8 @@ void Scene::start() {
             SceneObject* o = stack.back();
             stack.pop_back();
             o->activeInHierarchy_ = false;
-            for (auto& c : o->children_) stack.push_back(c.get());
+            for (auto& c : o->children_)
+                stack.push_back(c.get());
         }
         r->refreshActive(true);
     }
@@ -64,7 +65,9 @@ SceneObject* Scene::adopt(std::unique_ptr<SceneObject> root, SceneObject* parent
 
 namespace {
 using HandleMap = std::unordered_map<std::uint64_t, Object*>;
-std::uint64_t key(Handle h) { return (static_cast<std::uint64_t>(h.index) << 32) | h.generation; }
+std::uint64_t key(Handle h) {
+    return (static_cast<std::uint64_t>(h.index) << 32) | h.generation;
+}
 
 std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, HandleMap& map, std::vector<Component*>& made) {
     std::unique_ptr<SceneObject> o = Scene::makeDetached(src.name());
@@ -112,7 +115,8 @@ void remapRefs(Component& c, const HandleMap& map) {
             for (auto& e : *static_cast<EventList*>(p))
                 if (Object* o = mapped(e.target.handle())) e.target = static_cast<SceneObject*>(o);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -128,7 +132,8 @@ std::unique_ptr<SceneObject> Scene::cloneDetached(const SceneObject& original) {
     HandleMap map;
     std::vector<Component*> made;
     std::unique_ptr<SceneObject> copy = cloneTree(original, map, made);
-    for (Component* c : made) remapRefs(*c, map);
+    for (Component* c : made)
+        remapRefs(*c, map);
     return copy;
 }
 
@@ -206,7 +211,8 @@ SceneObject* findTag(const SceneObject& o, std::string_view tag) {
 }
 void findTags(const SceneObject& o, std::string_view tag, std::vector<SceneObject*>& out) {
     if (o.activeInHierarchy() && o.tag() == tag) out.push_back(const_cast<SceneObject*>(&o));
-    for (const auto& c : o.children()) findTags(*c, tag, out);
+    for (const auto& c : o.children())
+        findTags(*c, tag, out);
 }
 } // namespace
 
@@ -217,7 +223,8 @@ SceneObject* Scene::findWithTag(std::string_view tag) const {
 }
 
 void Scene::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
-    for (const auto& r : roots_) findTags(*r, tag, out);
+    for (const auto& r : roots_)
+        findTags(*r, tag, out);
 }
 
 // ---- the shown view ------------------------------------------------------------------------------
@@ -242,7 +249,8 @@ std::size_t siblingIndex(const SceneObject& o, const std::vector<std::unique_ptr
 }
 int depthOf(const SceneObject* o) {
     int d = 0;
-    for (; o->parent(); o = o->parent()) ++d;
+    for (; o->parent(); o = o->parent())
+        ++d;
     return d;
 }
 std::size_t componentIndex(const Component& c) {
@@ -260,8 +268,14 @@ bool precedes(const Component& a, const Component& b, const std::vector<std::uni
     // An ancestor comes first.
     const SceneObject* ua = oa;
     const SceneObject* ub = ob;
-    while (da > db) { ua = ua->parent(); --da; }
-    while (db > da) { ub = ub->parent(); --db; }
+    while (da > db) {
+        ua = ua->parent();
+        --da;
+    }
+    while (db > da) {
+        ub = ub->parent();
+        --db;
+    }
     if (ua == ub) return ua == oa;
     while (ua->parent() != ub->parent()) {
         ua = ua->parent();
@@ -296,7 +310,8 @@ void Scene::collectOrder(SceneObject& o) {
         if (hooks & TypeInfo::kFrameHook) frameHooks_.push_back(c.get());
         if (hooks & TypeInfo::kLateHook) lateHooks_.push_back(c.get());
     }
-    for (const auto& ch : o.children_) collectOrder(*ch);
+    for (const auto& ch : o.children_)
+        collectOrder(*ch);
 }
 
 void Scene::rebuildOrder() {
@@ -304,7 +319,8 @@ void Scene::rebuildOrder() {
     physicsHooks_.clear();
     frameHooks_.clear();
     lateHooks_.clear();
-    for (const auto& r : roots_) collectOrder(*r);
+    for (const auto& r : roots_)
+        collectOrder(*r);
     orderDirty_ = false;
     routineOwnersDirty_ = true;
 }
@@ -370,9 +386,15 @@ void Scene::sendTrigger(SceneObject& o, TriggerPhase phase, Collider& other) {
         Component* c = o.components_[i].get();
         if (!c->live_) continue;
         switch (phase) {
-        case TriggerPhase::Enter: c->onTriggerEnter(other); break;
-        case TriggerPhase::Stay: c->onTriggerStay(other); break;
-        case TriggerPhase::Leave: c->onTriggerLeave(other); break;
+        case TriggerPhase::Enter:
+            c->onTriggerEnter(other);
+            break;
+        case TriggerPhase::Stay:
+            c->onTriggerStay(other);
+            break;
+        case TriggerPhase::Leave:
+            c->onTriggerLeave(other);
+            break;
         }
     }
 }
@@ -392,7 +414,8 @@ void Scene::teardown(SceneObject& o) {
         c->updateLive();
         if (c->created_) c->onDestroy();
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) teardown(*o.children_[i]);
+    for (std::size_t i = 0; i < o.children_.size(); ++i)
+        teardown(*o.children_[i]);
 }
 
 void Scene::destroyNow(SceneObject* o) {
@@ -442,8 +465,10 @@ void Scene::processDestroys() {
                 delayed_[out++] = d;
                 continue;
             }
-            if (d.isObject) destroy(static_cast<SceneObject*>(target));
-            else destroy(static_cast<Component*>(target));
+            if (d.isObject)
+                destroy(static_cast<SceneObject*>(target));
+            else
+                destroy(static_cast<Component*>(target));
         }
         delayed_.resize(out);
     }

@@ -14,7 +14,7 @@ enum class TriggerPhase { Enter, Stay, Leave };
 /// One loaded level: the tree of scene objects, the level's templates, and the ordered list
 /// of components the engine loop walks.
 class Scene {
-public:
+  public:
     explicit Scene(std::string name = "");
     /// Destroys every object, running onDisable and onDestroy.
     ~Scene();
@@ -96,7 +96,7 @@ public:
     const std::vector<Component*>& order();
     void markOrderDirty() { orderDirty_ = true; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
 
@@ -118,7 +118,7 @@ private:
     int buildIndex_ = -1;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<std::pair<std::string, std::unique_ptr<SceneObject>>> templates_;
-    std::vector<Component*> all_;   // every component in scene order
+    std::vector<Component*> all_; // every component in scene order
     // The components whose type has that hook, in scene order (most have none of them).
     std::vector<Component*> physicsHooks_, frameHooks_, lateHooks_;
     std::vector<Component*> order_; // hooks walk this; rebuilt only between phases

@@ -113,13 +113,15 @@ void SceneObject::refreshActive(bool parentActive) {
         }
     }
     if (changed) {
-        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_);
+        for (std::size_t i = 0; i < children_.size(); ++i)
+            children_[i]->refreshActive(activeInHierarchy_);
     }
 }
 
 void SceneObject::setSceneRecursive(Scene* s) {
     scene_ = s;
-    for (auto& c : children_) c->setSceneRecursive(s);
+    for (auto& c : children_)
+        c->setSceneRecursive(s);
 }
 
 void SceneObject::addPoseWatcher(PoseWatcher* w) {

@@ -28,7 +28,7 @@ class PoseWatcher {
 /// A named node of the scene tree with a tag, an active flag, a transform and components.
 /// Created through Scene (createObject, instantiate, the loader); destroyed through destroy().
 class SceneObject : public Object {
-public:
+  public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject() override;
@@ -106,7 +106,7 @@ public:
     Component* addComponent(std::string_view typeName);
     Component* attachComponent(std::unique_ptr<Component> c);
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     friend class Transform;
@@ -135,6 +135,8 @@ private:
     std::uint32_t watchedBelow_ = 0; // pose watchers on this object and its descendants
 };
 
-template <class T> T* Component::getComponent() const { return owner_ ? owner_->getComponent<T>() : nullptr; }
+template <class T> T* Component::getComponent() const {
+    return owner_ ? owner_->getComponent<T>() : nullptr;
+}
 
 } // namespace sw
