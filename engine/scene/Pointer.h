@@ -7,7 +7,7 @@ namespace sw {
 /// false when the control does not take that action. Inactive or disabled controls ignore
 /// all of them (the caller checks isActiveAndEnabled).
 class PointerTarget {
-  public:
+public:
     virtual ~PointerTarget() = default;
     virtual bool pointerDown() { return false; }
     virtual bool pointerUp() { return false; }
