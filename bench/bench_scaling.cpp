@@ -46,8 +46,8 @@ void placeProps(Scene& scene, int count) {
         ++side;
     for (int i = 0; i < count; ++i) {
         SceneObject* o = scene.createObject("Prop", root);
-        o->transform().setPosition({200.0f + 2.0f * static_cast<float>(i % side), 0.5f,
-                                    200.0f + 2.0f * static_cast<float>(i / side)});
+        o->transform().setPosition(
+            {200.0f + 2.0f * static_cast<float>(i % side), 0.5f, 200.0f + 2.0f * static_cast<float>(i / side)});
         auto* mr = o->addComponent<MeshRenderer>();
         mr->setColor({0.6f, 0.45f, 0.3f, 1});
         o->addComponent<BoxCollider>();
