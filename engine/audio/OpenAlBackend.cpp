@@ -8,7 +8,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
-#include "engine/ui/Canvas.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -310,9 +309,7 @@ struct OpenAlBackend::Impl {
     void place(const Slot& s, const Voice& v, const Component* camera) {
         // Music and UI sounds (a source inside a canvas) are heard as is; other sounds sit
         // where their source is, seen from the camera.
-        const bool flat = v.channel == AudioChannel::Music || !camera ||
-                          (v.source && v.source->object().getComponentInParent<Canvas>());
-        if (flat) {
+        if (v.flat || !camera) {
             alSource3f(s.source, AL_POSITION, 0, 0, 0);
             return;
         }
