@@ -11,17 +11,106 @@ namespace sw {
 /// "PageUp", "Alpha1", "Keypad0", "F1" …). `None` is a key that is never down.
 enum class Key : std::uint16_t {
     None = 0,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
-    KeypadPlus, KeypadMinus, KeypadMultiply, KeypadDivide, KeypadEnter, KeypadPeriod,
-    Space, Return, Escape, Tab, Backspace, Delete, Insert, Home, End, PageUp, PageDown,
-    UpArrow, DownArrow, LeftArrow, RightArrow,
-    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Minus, Equals, LeftBracket, RightBracket, Semicolon, Quote, Comma, Period, Slash, Backslash, BackQuote,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Keypad0,
+    Keypad1,
+    Keypad2,
+    Keypad3,
+    Keypad4,
+    Keypad5,
+    Keypad6,
+    Keypad7,
+    Keypad8,
+    Keypad9,
+    KeypadPlus,
+    KeypadMinus,
+    KeypadMultiply,
+    KeypadDivide,
+    KeypadEnter,
+    KeypadPeriod,
+    Space,
+    Return,
+    Escape,
+    Tab,
+    Backspace,
+    Delete,
+    Insert,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Minus,
+    Equals,
+    LeftBracket,
+    RightBracket,
+    Semicolon,
+    Quote,
+    Comma,
+    Period,
+    Slash,
+    Backslash,
+    BackQuote,
     CapsLock,
-    Mouse0, Mouse1, Mouse2,
+    Mouse0,
+    Mouse1,
+    Mouse2,
     Count
 };
 
@@ -35,11 +124,21 @@ std::optional<Key> keyFromName(std::string_view name);
 /// Gamepad sticks and buttons the window feeds (GLFW's standard mapping).
 enum class GamepadAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
+/// How mouse-look takes the pointer in a window.
+enum class MouseLook : std::uint8_t {
+    /// The pointer stays free for the on-screen buttons; the view turns while the right
+    /// button is held (the cursor is held in place only then).
+    HoldRightButton,
+    /// Whenever a camera asks for it the cursor is locked and every motion turns the view
+    /// (hold the camera's pause key, Tab in the crane yard, to reach the buttons).
+    LockedCursor,
+};
+
 /// What the game reads of the player's input this frame. The window or the scenario runner
 /// feeds it; components only read it. All reads are allocation-free.
 /// State is process-wide and belongs to the main thread.
 class Input {
-public:
+  public:
     /// Virtual and held axes live in a fixed table of this many names; writing a new name
     /// while it is full is ignored.
     static constexpr std::size_t kMaxNamedAxes = 32;
@@ -64,6 +163,13 @@ public:
     /// As getAxis but unsmoothed: −1, 0 or 1 from keys, raw stick value otherwise.
     /// The stick counts once past a 0.19 dead zone, and only when it asks for more than the keys.
     static float getAxisRaw(std::string_view name);
+    /// Axis units a pixel of pointer motion makes at sensitivity 1: 0.04, so the orbit
+    /// cameras' 5 degrees a unit of yaw turn 0.2 degrees a pixel.
+    static constexpr float kMouseUnitsPerPixel = 0.04f;
+    /// The sensitivity range the settings allow (a factor on kMouseUnitsPerPixel).
+    static constexpr float kMinMouseSensitivity = 0.1f;
+    static constexpr float kMaxMouseSensitivity = 5.0f;
+
     /// Pointer position in window pixels, origin bottom-left.
     static float mouseX();
     static float mouseY();
@@ -76,7 +182,20 @@ public:
     /// Pressed and released within one frame: reads as down and pressed this frame,
     /// and released next frame. Tapping a key that is already held releases it.
     static void tapKey(Key k);
+    /// Mouse axis units ("Mouse X"/"Mouse Y") and scroll steps, as scripts give them.
     static void addMouseDelta(float dx, float dy, float scroll = 0);
+    /// Pointer motion in window pixels (x right, y up): scaled by kMouseUnitsPerPixel ×
+    /// the sensitivity into mouse axis units, and dropped while mouseLookActive() is false.
+    static void addPointerMotion(float dxPixels, float dyPixels);
+    /// Factor on kMouseUnitsPerPixel, clamped to [kMinMouseSensitivity,
+    /// kMaxMouseSensitivity]; non-finite values leave it unchanged. 1 by default.
+    static void setMouseSensitivity(float factor);
+    static float mouseSensitivity();
+    static void setMouseLook(MouseLook mode);
+    static MouseLook mouseLook();
+    /// True when pointer motion turns the view now: always with LockedCursor, while the
+    /// right button is held with HoldRightButton.
+    static bool mouseLookActive();
     static void setMousePosition(float x, float y);
     /// Clamped to [−1, 1]; like key events, takes effect at the next beginFrame.
     static void setGamepadAxis(GamepadAxis a, float value);
@@ -87,7 +206,8 @@ public:
     /// Holds an axis at exactly `value` with no smoothing until cleared or changed. A held
     /// value wins over a virtual one of the same name; clearVirtualAxis clears both.
     static void holdAxis(std::string_view name, float value);
-    /// Releases every key, axis, held value and delta (new scene, tests).
+    /// Releases every key, axis, held value and delta, and restores the default mouse
+    /// settings (new scene, tests).
     static void reset();
 };
 
