@@ -1,0 +1,86 @@
+#include "game/carrier/YardHints.h"
+
+#include "engine/input/Input.h"
+#include "engine/ui/HintLine.h"
+#include "game/carrier/KeyController.h"
+#include "game/carrier/ONOFFTruckCrane.h"
+#include "game/carrier/Trailer.h"
+#include "game/crane/CraneController.h"
+#include "game/crane/InfoPanelCrane.h"
+
+namespace sw {
+
+void YardHints::describe(TypeBuilder<YardHints>& t) {
+    t.field("keyControllerScript", &YardHints::keyControllerScript)
+        .field("power", &YardHints::power)
+        .field("crane", &YardHints::crane)
+        .field("panel", &YardHints::panel)
+        .field("hintLine", &YardHints::hintLine)
+        .handler("checkStartTruck", &YardHints::checkStartTruck)
+        .handler("checkStartCrane", &YardHints::checkStartCrane)
+        .handler("checkCovered", &YardHints::checkCovered);
+}
+SW_REGISTER_COMPONENT(YardHints)
+
+void YardHints::hint(const char* text) {
+    if (HintLine* h = hintLine.get()) h->show(text);
+}
+
+// Each refusal below is the condition the acting component tests, read the same way.
+void YardHints::checkStartTruck() {
+    const ONOFFTruckCrane* p = power.get();
+    if (p && p->startTruck_Bool && !p->onBlockCrane_Bool) hint(kStopCraneFirst);
+}
+
+void YardHints::checkStartCrane() {
+    const ONOFFTruckCrane* p = power.get();
+    if (p && p->startCrane_Bool && !p->onBlockTruck_Bool) hint(kStopTruckFirst);
+}
+
+void YardHints::checkCovered() {
+    const ONOFFTruckCrane* p = power.get();
+    if (!p || !p->OnTrailer2_Bool) return;
+    const Trailer* t = p->trailerTruck.get();
+    if (p->startTruck_Bool)
+        hint(kCoveredNeedsTruck);
+    else if (t && !t->key_joinTrailer_Bool)
+        hint(kCoveredNeedsFreeFlatbed);
+}
+
+void YardHints::onFrame() {
+    const KeyController* k = keyControllerScript.get();
+    const ONOFFTruckCrane* p = power.get();
+    const CraneController* c = crane.get();
+    if (!k || !p || !c) return;
+
+    if (Input::getKeyDown(k->cameraCraneA_B) && p->onCameraCabine_Bool && !p->onBlockTruck_Bool)
+        hint(kCabNeedsTruckOff);
+
+    if (Input::getKeyDown(k->onOffCrane)) {
+        if (p->startCrane_Bool)
+            hint(kStartCraneFirst);
+        else if (!p->checkOoOffCraneTruck)
+            hint(kStowBeforeMode);
+    }
+
+    // The crane's motion keys: the arrows drive outside crane mode, so only the chords
+    // (which do nothing there) earn a crane-mode hint.
+    const bool arrows = Input::getKeyDown(k->rotationCraneLeft) || Input::getKeyDown(k->rotationCraneRight) ||
+                        Input::getKeyDown(k->arrowUp) || Input::getKeyDown(k->arrowDown);
+    auto chordDown = [](Key hold, Key dir) {
+        return (Input::getKeyDown(dir) && Input::getKey(hold)) || (Input::getKeyDown(hold) && Input::getKey(dir));
+    };
+    const bool chords = chordDown(k->arrow_AB, k->arrowForward_A) || chordDown(k->arrow_AB, k->arrowBack_B) ||
+                        chordDown(k->hook_AB, k->hookUp_A) || chordDown(k->hook_AB, k->hookDown_B);
+    if (c->onOffCrane_Bool) {
+        if ((arrows || chords) && c->onHook_Bool) hint(kReleaseHook);
+        if (Input::getKeyDown(k->onOffHook) && !c->onHook_Bool) {
+            const InfoPanelCrane* panelNow = panel.get();
+            if (panelNow && !panelNow->OnOffHoohIndicator_Bool) hint(kPanelToZero);
+        }
+    } else if (chords || Input::getKeyDown(k->onOffHook)) {
+        hint(p->startCrane_Bool ? kStartCraneFirst : kCraneModeFirst);
+    }
+}
+
+} // namespace sw
