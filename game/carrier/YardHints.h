@@ -31,7 +31,7 @@ class YardHints : public Component {
     static constexpr const char* kStartCraneFirst = "Start the crane (G) before crane mode (M)";
     static constexpr const char* kStowBeforeMode = "Stow the hook (K) before leaving crane mode (M)";
     static constexpr const char* kPanelToZero =
-        "Bring the panel to 0 0 0 (slew back, boom down, retract) before stowing the hook (K)";
+        "Set the panel to 0 0 0 (slew back, boom down, retract) to stow the hook (K)";
     static constexpr const char* kStopCraneFirst = "Stop the crane engine (G) before starting the truck";
     static constexpr const char* kStopTruckFirst = "Stop the truck engine (Y) before starting the crane";
     static constexpr const char* kCabNeedsTruckOff = "The cab camera (C) works while the truck engine is off";
