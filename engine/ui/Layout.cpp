@@ -13,7 +13,7 @@ void gather(const SceneObject& o, const CanvasScaler& s, bool& any, UiRect& box)
     if (!o.activeInHierarchy()) return;
     for (const auto& c : o.components()) {
         const auto* w = dynamic_cast<const Widget*>(c.get());
-        if (!w || !w->enabled()) continue;
+        if (!w || !w->shown()) continue;
         const UiRect r = w->canvasRect(s);
         if (r.w <= 0 || r.h <= 0) continue;
         if (!any) {

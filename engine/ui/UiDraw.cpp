@@ -250,8 +250,7 @@ struct UiDraw::Impl {
     void visit(ImDrawList& dl, const SceneObject& o, float windowHeight) {
         if (!o.activeInHierarchy()) return;
         for (const auto& c : o.components())
-            if (auto* w = dynamic_cast<const Widget*>(c.get()); w && w->isActiveAndEnabled() && !w->isBeingDestroyed())
-                drawWidget(dl, *w, windowHeight);
+            if (auto* w = dynamic_cast<const Widget*>(c.get()); w && w->shown()) drawWidget(dl, *w, windowHeight);
         for (const auto& ch : o.children())
             visit(dl, *ch, windowHeight);
     }

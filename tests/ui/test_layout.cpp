@@ -35,9 +35,18 @@ TEST(Layout, PartlyCoveringPanelsClashButAFrameWithItsIconDoesNot) {
     SceneObject* hidden = panel("Hidden", {10, 10, 50, 50});
     hidden->setActive(false);
 
+    // A label shown with an icon that is off shows nothing and covers nothing.
+    SceneObject* icon = panel("Icon2", {500, 0, 40, 40});
+    icon->getComponent<Image>()->setEnabled(false);
+    SceneObject* label = panel("Label", {480, 20, 80, 20});
+    label->getComponent<Image>()->showWith = icon;
+
     std::vector<PanelArea> areas;
     layout::panelAreas(*canvas, CanvasScaler::forWindow(1280, 720), areas);
     EXPECT_EQ(areas.size(), 5u);
+    EXPECT_FALSE(label->getComponent<Image>()->shown());
+    icon->getComponent<Image>()->setEnabled(true);
+    EXPECT_TRUE(label->getComponent<Image>()->shown());
     const auto found = layout::clashes(areas);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].first, left);
