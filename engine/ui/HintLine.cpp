@@ -23,12 +23,17 @@ Text* HintLine::line() const {
 }
 
 void HintLine::show(std::string_view text) {
+    showFor(text, seconds);
+}
+
+void HintLine::showFor(std::string_view text, float forSeconds) {
     Text* t = line();
     if (!t) return;
     t->setText(text);
     t->setEnabled(!text.empty());
     if (Image* backdrop = object().getComponent<Image>()) backdrop->setEnabled(!text.empty());
-    remaining_ = text.empty() ? 0 : (std::isfinite(seconds) && seconds > 0 ? seconds : 4);
+    // A negative count is a hint that stays until the next one.
+    remaining_ = text.empty() ? 0 : (std::isfinite(forSeconds) && forSeconds > 0 ? forSeconds : -1);
 }
 
 std::string_view HintLine::showing() const {
@@ -37,7 +42,7 @@ std::string_view HintLine::showing() const {
 }
 
 void HintLine::onFirstFrame() {
-    if (remaining_ <= 0) show({});
+    if (remaining_ == 0) show({});
 }
 
 void HintLine::onFrame() {

@@ -15,12 +15,15 @@ class Text;
 class HintLine : public Component {
     SW_COMPONENT(HintLine)
   public:
-    /// How long a hint stays, unscaled seconds (it also shows while the game is paused).
+    /// How long a hint from show() stays, unscaled seconds (it also counts while the game is
+    /// paused).
     float seconds = 4;
 
-    /// Shows `text` now; empty text hides the line. Allocation-free once the Text's storage
-    /// has held a hint as long.
+    /// Shows `text` now for `seconds`; empty text hides the line. Allocation-free once the
+    /// Text's storage has held a hint as long.
     void show(std::string_view text);
+    /// As show, for `forSeconds`, or until the next hint when that is not above 0.
+    void showFor(std::string_view text, float forSeconds);
     /// The hint showing ("" when none).
     std::string_view showing() const;
 

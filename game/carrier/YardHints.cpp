@@ -7,6 +7,7 @@
 #include "game/carrier/Trailer.h"
 #include "game/crane/CraneController.h"
 #include "game/crane/InfoPanelCrane.h"
+#include "game/crane/LoadMomentIndicator.h"
 
 namespace sw {
 
@@ -16,6 +17,11 @@ void YardHints::describe(TypeBuilder<YardHints>& t) {
         .field("crane", &YardHints::crane)
         .field("panel", &YardHints::panel)
         .field("hintLine", &YardHints::hintLine)
+        .field("loadMoment", &YardHints::loadMoment)
+        .optional()
+        .field("attachedMass", &YardHints::attachedMass)
+        .field("liftHeight", &YardHints::liftHeight)
+        .state("lifted", &YardHints::lifted_)
         .handler("checkStartTruck", &YardHints::checkStartTruck)
         .handler("checkStartCrane", &YardHints::checkStartCrane)
         .handler("checkCovered", &YardHints::checkCovered);
@@ -24,6 +30,49 @@ SW_REGISTER_COMPONENT(YardHints)
 
 void YardHints::hint(const char* text) {
     if (HintLine* h = hintLine.get()) h->show(text);
+    guideShown_ = nullptr;
+}
+
+// The guide goes on the line whenever nothing else is there (a refusal's hint wins until it
+// times out), and changes as soon as its step is done.
+void YardHints::guide() {
+    HintLine* h = hintLine.get();
+    const ONOFFTruckCrane* p = power.get();
+    const CraneController* c = crane.get();
+    if (!h || !p || !c) return;
+    const LoadMomentIndicator* lmi = loadMoment.get();
+    const bool loaded = lmi && lmi->loadMass() > attachedMass;
+    if (!loaded) attachHeight_ = lmi ? lmi->hookHeight() : 0;
+    const char* step = nullptr;
+    if (lifted_)
+        step = nullptr;
+    else if (!p->onBlockTruck_Bool)
+        step = nullptr; // the player chose the truck: no crane road to show
+    else if (p->startCrane_Bool)
+        step = kGuideStart;
+    else if (!c->onOffCrane_Bool)
+        step = kGuideMode;
+    else if (p->checkOoOffCraneTruck) // the hook still rests stowed (by key or button)
+        step = kGuideRelease;
+    else if (!lmi)
+        step = nullptr;
+    else if (!loaded)
+        step = kGuideAttach;
+    else if (lmi->hookHeight() < attachHeight_ + liftHeight)
+        step = kGuideLift;
+    else {
+        lifted_ = true;
+        h->showFor(kGuideDone, 8);
+        guideShown_ = nullptr;
+        return;
+    }
+    const bool lineFree = h->showing().empty() || (guideShown_ && h->showing() == guideShown_);
+    if (!lineFree || step == guideShown_) return;
+    if (step)
+        h->showFor(step, 0);
+    else if (guideShown_)
+        h->show({});
+    guideShown_ = step;
 }
 
 // Each refusal below is the condition the acting component tests, read the same way.
@@ -52,6 +101,7 @@ void YardHints::onFrame() {
     const ONOFFTruckCrane* p = power.get();
     const CraneController* c = crane.get();
     if (!k || !p || !c) return;
+    guide();
 
     if (Input::getKeyDown(k->cameraCraneA_B) && p->onCameraCabine_Bool && !p->onBlockTruck_Bool)
         hint(kCabNeedsTruckOff);

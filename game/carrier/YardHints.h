@@ -9,6 +9,7 @@ class CraneController;
 class HintLine;
 class InfoPanelCrane;
 class KeyController;
+class LoadMomentIndicator;
 class ONOFFTruckCrane;
 
 /// Watches the bound keys and the power controller's, crane's and panel's state and posts a
@@ -24,6 +25,12 @@ class YardHints : public Component {
     Ref<CraneController> crane;
     Ref<InfoPanelCrane> panel;
     Ref<HintLine> hintLine;
+    /// Measures the hook's load: the guide's attach and lift steps read it (optional).
+    Ref<LoadMomentIndicator> loadMoment;
+    /// Kilograms on the hook beyond its block that count as a load attached.
+    float attachedMass = 50;
+    /// Metres the hook rises with its load for the first lift to count.
+    float liftHeight = 0.5f;
 
     /// The hints, as the player reads them.
     static constexpr const char* kReleaseHook = "Release the hook (K) before the crane's motion keys work";
@@ -38,6 +45,15 @@ class YardHints : public Component {
     static constexpr const char* kCoveredNeedsTruck = "Start the truck (Y) to swap in the covered trailer";
     static constexpr const char* kCoveredNeedsFreeFlatbed = "Uncouple the flatbed (T) before swapping trailers";
 
+    /// The road to the first lift, one step at a time, shown whenever no refusal is.
+    static constexpr const char* kGuideStart = "Press G or CRANE START to start the crane";
+    static constexpr const char* kGuideMode = "Press M or CRANE MODE for crane mode";
+    static constexpr const char* kGuideRelease = "Press K or HOOK OFF to release the hook";
+    static constexpr const char* kGuideAttach =
+        "Hold SLEW < until ATTACH LOAD shows, click it (or J), then hold BOOM UP";
+    static constexpr const char* kGuideLift = "Keep lifting: BOOM UP (Up arrow) or HOOK UP";
+    static constexpr const char* kGuideDone = "First lift! RELEASE LOAD (J) sets it down";
+
     /// Before the truck's start: hints when the crane's engine blocks it.
     void checkStartTruck();
     /// Before the crane's start: hints when the truck's engine blocks it.
@@ -49,6 +65,11 @@ class YardHints : public Component {
 
   private:
     void hint(const char* text);
+    void guide();
+
+    const char* guideShown_ = nullptr; // the guide step on the line, while it is
+    bool lifted_ = false;              // the first lift happened: the guide is done
+    float attachHeight_ = 0;           // hook height when the load was attached, metres
 };
 
 } // namespace sw
