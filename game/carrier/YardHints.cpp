@@ -123,7 +123,8 @@ void YardHints::onFrame() {
     const bool chords = chordDown(k->arrow_AB, k->arrowForward_A) || chordDown(k->arrow_AB, k->arrowBack_B) ||
                         chordDown(k->hook_AB, k->hookUp_A) || chordDown(k->hook_AB, k->hookDown_B);
     if (c->onOffCrane_Bool) {
-        if ((arrows || chords) && c->onHook_Bool) hint(kReleaseHook);
+        // Released by its button the hook hangs free, yet the keys still wait for K.
+        if ((arrows || chords) && c->onHook_Bool) hint(p->checkOoOffCraneTruck ? kReleaseHook : kKeysNeedK);
         if (Input::getKeyDown(k->onOffHook) && !c->onHook_Bool) {
             const InfoPanelCrane* panelNow = panel.get();
             if (panelNow && !panelNow->OnOffHoohIndicator_Bool) hint(kPanelToZero);

@@ -34,6 +34,7 @@ class YardHints : public Component {
 
     /// The hints, as the player reads them.
     static constexpr const char* kReleaseHook = "Release the hook (K) before the crane's motion keys work";
+    static constexpr const char* kKeysNeedK = "The motion keys wait for K: press K (the buttons work as they are)";
     static constexpr const char* kCraneModeFirst = "Press M for crane mode first: the crane's keys work in crane mode";
     static constexpr const char* kStartCraneFirst = "Start the crane (G) before crane mode (M)";
     static constexpr const char* kStowBeforeMode = "Stow the hook (K) before leaving crane mode (M)";

@@ -64,11 +64,12 @@ void LoadMomentIndicator::onLateFrame() {
         if (yaw <= -180) yaw += 360;
         if (std::isfinite(yaw)) slewAngle_ = yaw;
     }
-    if (pivot) {
-        const Vector3 f = pivot->transform().rotation() * Vector3::forward();
-        boomAngle_ = std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z)) * kRadToDeg;
+    if (pivot && tip) {
+        // Along the boom itself, whichever local axis the level built it on.
+        const Vector3 f = tip->transform().position() - pivot->transform().position();
+        boomLength_ = f.magnitude();
+        if (boomLength_ > 0) boomAngle_ = std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z)) * kRadToDeg;
     }
-    if (pivot && tip) boomLength_ = Vector3::distance(pivot->transform().position(), tip->transform().position());
     if (super && tip) {
         const Vector3 d = tip->transform().position() - super->transform().position();
         radius_ = std::sqrt(d.x * d.x + d.z * d.z);

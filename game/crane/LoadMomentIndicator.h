@@ -22,10 +22,11 @@ class LoadMomentIndicator : public Component {
     Ref<LoadChart> chart;
     /// The slewing superstructure: slew angle from its local yaw, the slew axis through it.
     Ref<SceneObject> superstructure;
-    /// The boom's luffing pivot: boom angle from its world forward axis (+z).
+    /// The boom's luffing pivot.
     Ref<SceneObject> boomPivot;
-    /// The boom's head: boom length is the pivot-to-tip distance, working radius the tip's
-    /// horizontal distance from the slew axis.
+    /// The boom's head: boom length is the pivot-to-tip distance, boom angle that line's
+    /// angle above the horizontal, working radius the tip's horizontal distance from the slew
+    /// axis.
     Ref<SceneObject> boomTip;
     /// The hook block: its height, and its joint's force for the suspended mass.
     Ref<SceneObject> hook;
