@@ -1,5 +1,7 @@
 // The load-moment indicator's readings against hand-computed values for two poses, its
 // colour levels, and the load chart's interpolation and soundness rules.
+#include "engine/audio/AudioClips.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/GenericJoint.h"
 #include "engine/physics/RigidBody.h"
@@ -8,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/crane/LoadChart.h"
 #include "game/crane/LoadMomentIndicator.h"
+#include "tests/audio/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -112,17 +115,28 @@ TEST(LoadMomentIndicator, ReadsTheRealPoseAndTheHookJointsLoadForTwoPoses) {
 }
 
 TEST(LoadMomentIndicator, TurnsAmberAndRedAtItsThresholdsAndBeyondTheChart) {
+    test::TempFolder sounds("lmi_alarm");
+    test::writeSilence(sounds.path() / "beep.wav", 0.2);
+    AudioClips::setDirectory(sounds.path().string());
     LmiRig rig;
+    auto* alarm = rig.lmi->object().addComponent<AudioSource>();
+    alarm->setClip("beep");
+    alarm->setLoop(true);
+    rig.lmi->alarm = alarm;
     rig.pose(0, 30); // 34.2% of the chart's 1460 kg
     struct Case {
         float amber, red;
         int level;
+        bool sounding;
+        float pitch;
     };
-    for (const Case c : {Case{30, 40, 1}, Case{20, 30, 2}, Case{40, 50, 0}}) {
+    for (const Case c : {Case{30, 40, 1, true, 1.0f}, Case{20, 30, 2, true, 1.6f}, Case{40, 50, 0, false, 1.6f}}) {
         rig.lmi->amberPercent = c.amber;
         rig.lmi->redPercent = c.red;
         rig.run(1);
         EXPECT_EQ(rig.lmi->level(), c.level) << c.amber << " / " << c.red;
+        EXPECT_EQ(alarm->isPlaying(), c.sounding) << c.amber << " / " << c.red;
+        EXPECT_FLOAT_EQ(alarm->pitch(), c.pitch) << c.amber << " / " << c.red;
     }
     // Boom down to 0 degrees: radius 9.5 m is rated; boom down further past the chart is not.
     rig.lmi->amberPercent = 90;
@@ -132,6 +146,7 @@ TEST(LoadMomentIndicator, TurnsAmberAndRedAtItsThresholdsAndBeyondTheChart) {
     rig.run(1);
     EXPECT_EQ(rig.lmi->capacity(), 0);
     EXPECT_EQ(rig.lmi->level(), 2);
+    AudioClips::setDirectory("assets/sounds");
 }
 
 TEST(LoadChart, InterpolatesBetweenPointsAndRatesNothingPastItsReach) {
