@@ -1,7 +1,7 @@
 #include "engine/ui/ShowWhen.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Reflection.h"
+#include "engine/scene/Reflection.h"
 
 #include <string_view>
 

@@ -1,11 +1,11 @@
 #include "game/cameras/OrbitCamera.h"
 
+#include "engine/input/Cursor.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/Cursor.h"
 
 #include <algorithm>
 

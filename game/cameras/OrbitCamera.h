@@ -1,7 +1,7 @@
 #pragma once
 // The orbit step the truck, cab and free cameras share: mouse-look around a target at a
 // fixed radius, scroll-wheel zoom and a pause key that stops mouse-look.
-#include "engine/core/Reflection.h"
+#include "engine/scene/Reflection.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Component.h"

@@ -20,7 +20,10 @@ class ONOFFTruckCrane;
 class YardHints : public Component {
     SW_COMPONENT(YardHints)
   public:
+    /// The level's keys: crane mode (onOffCrane) and the cab camera (cameraCraneA_B).
     Ref<KeyController> keyControllerScript;
+    /// The crane's own bindings: its motion keys and the hook key (unset: keyControllerScript).
+    Ref<KeyController> craneKeys;
     Ref<ONOFFTruckCrane> power;
     Ref<CraneController> crane;
     Ref<InfoPanelCrane> panel;

@@ -1,18 +1,20 @@
-#include "game/carrier/YardHints.h"
+#include "game/crane/YardHints.h"
 
 #include "engine/input/Input.h"
 #include "engine/ui/HintLine.h"
 #include "game/carrier/KeyController.h"
-#include "game/carrier/ONOFFTruckCrane.h"
 #include "game/carrier/Trailer.h"
 #include "game/crane/CraneController.h"
 #include "game/crane/InfoPanelCrane.h"
 #include "game/crane/LoadMomentIndicator.h"
+#include "game/crane/ONOFFTruckCrane.h"
 
 namespace sw {
 
 void YardHints::describe(TypeBuilder<YardHints>& t) {
     t.field("keyControllerScript", &YardHints::keyControllerScript)
+        .field("craneKeys", &YardHints::craneKeys)
+        .optional()
         .field("power", &YardHints::power)
         .field("crane", &YardHints::crane)
         .field("panel", &YardHints::panel)
@@ -97,16 +99,17 @@ void YardHints::checkCovered() {
 }
 
 void YardHints::onFrame() {
-    const KeyController* k = keyControllerScript.get();
+    const KeyController* levelKeys = keyControllerScript.get();
     const ONOFFTruckCrane* p = power.get();
     const CraneController* c = crane.get();
-    if (!k || !p || !c) return;
+    if (!levelKeys || !p || !c) return;
+    const KeyController* k = craneKeys.get() ? craneKeys.get() : levelKeys;
     guide();
 
-    if (Input::getKeyDown(k->cameraCraneA_B) && p->onCameraCabine_Bool && !p->onBlockTruck_Bool)
+    if (Input::getKeyDown(levelKeys->cameraCraneA_B) && p->onCameraCabine_Bool && !p->onBlockTruck_Bool)
         hint(kCabNeedsTruckOff);
 
-    if (Input::getKeyDown(k->onOffCrane)) {
+    if (Input::getKeyDown(levelKeys->onOffCrane)) {
         if (p->startCrane_Bool)
             hint(kStartCraneFirst);
         else if (!p->checkOoOffCraneTruck)
