@@ -66,8 +66,16 @@ TEST(Layout, CraneYardPanelsNeverClashAndStayOnScreenAtFourWindowSizes) {
     LoadResult r = loadSceneFile("levels/crane_yard.json");
     ASSERT_TRUE(r.ok());
     engine.setScene(std::move(r.scene));
-    SceneObject* canvas = engine.scene().find("Canvas");
-    ASSERT_NE(canvas, nullptr);
+    // The yard's own canvas and the ones its placed templates bring (the pause button).
+    std::vector<const SceneObject*> canvases;
+    auto findCanvases = [&](auto&& self, const SceneObject& o) -> void {
+        if (o.getComponent<Canvas>()) canvases.push_back(&o);
+        for (const auto& c : o.children())
+            self(self, *c);
+    };
+    for (const auto& root : engine.scene().roots())
+        findCanvases(findCanvases, *root);
+    ASSERT_GE(canvases.size(), 2u);
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i)
             engine.frame(1 / 60.0f);
@@ -95,7 +103,12 @@ TEST(Layout, CraneYardPanelsNeverClashAndStayOnScreenAtFourWindowSizes) {
         for (const auto& [w, h] : sizes) {
             SCOPED_TRACE(std::string(state.name) + " at " + std::to_string(int(w)) + "×" + std::to_string(int(h)));
             const CanvasScaler s = CanvasScaler::forWindow(w, h);
-            layout::panelAreas(*canvas, s, areas);
+            areas.clear();
+            for (const SceneObject* canvas : canvases) {
+                std::vector<PanelArea> more;
+                layout::panelAreas(*canvas, s, more);
+                areas.insert(areas.end(), more.begin(), more.end());
+            }
             EXPECT_GT(areas.size(), 10u);
             EXPECT_TRUE(layout::clashes(areas).empty()) << describe(layout::clashes(areas));
             for (const PanelArea& a : areas) {
