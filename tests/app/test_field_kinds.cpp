@@ -4,6 +4,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Reflection.h"
 
+#include "tests/scene/loader_test_components.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,66 +16,7 @@
 namespace sw {
 namespace {
 
-class KindTarget : public Component {
-    SW_COMPONENT(KindTarget)
-  public:
-    void ping() {}
-};
-void KindTarget::describe(TypeBuilder<KindTarget>& t) {
-    t.handler("ping", &KindTarget::ping);
-}
-SW_REGISTER_COMPONENT(KindTarget)
-
-enum class KindMode : int { Off, Slow, Fast };
-
-/// One field of every kind. Not copyable, so an instantiated copy is made field by field.
-class EveryKind : public Component {
-    SW_COMPONENT(EveryKind)
-  public:
-    EveryKind() = default;
-    EveryKind(const EveryKind&) = delete;
-    EveryKind& operator=(const EveryKind&) = delete;
-
-    bool flag = false;
-    int count = 0;
-    float speed = 0;
-    std::string label;
-    Vector3 offset;
-    Color tint;
-    Quaternion turn;
-    Key key = Key::None;
-    KindMode mode = KindMode::Off;
-    Ref<SceneObject> target;
-    Ref<KindTarget> partner;
-    std::vector<Ref<SceneObject>> objects;
-    std::vector<Ref<KindTarget>> partners;
-    std::vector<float> weights;
-    std::vector<int> steps;
-    std::vector<std::string> names;
-    std::vector<Vector3> points;
-    EventList onFire;
-};
-void EveryKind::describe(TypeBuilder<EveryKind>& t) {
-    t.field("flag", &EveryKind::flag)
-        .field("count", &EveryKind::count)
-        .field("speed", &EveryKind::speed)
-        .field("label", &EveryKind::label)
-        .field("offset", &EveryKind::offset)
-        .field("tint", &EveryKind::tint)
-        .field("turn", &EveryKind::turn)
-        .field("key", &EveryKind::key)
-        .enumField("mode", &EveryKind::mode, {"off", "slow", "fast"})
-        .field("target", &EveryKind::target)
-        .field("partner", &EveryKind::partner)
-        .field("objects", &EveryKind::objects)
-        .field("partners", &EveryKind::partners)
-        .field("weights", &EveryKind::weights)
-        .field("steps", &EveryKind::steps)
-        .field("names", &EveryKind::names)
-        .field("points", &EveryKind::points)
-        .field("onFire", &EveryKind::onFire);
-}
-SW_REGISTER_COMPONENT(EveryKind)
+using test::LoaderProbe;
 
 /// Places a copy of its template at run time, as a spawner does, named "Copy".
 class KindSpawner : public Component {
@@ -113,7 +55,8 @@ const KindCase kCases[] = {
     {"steps", "[1, 2, 3]", "== [1, 2, 3]", "[4]"},
     {"names", R"(["a", "b"])", R"(== ["a", "b"])", R"(["c"])"},
     {"points", "[[1, 2, 3]]", "== [(1, 2, 3)]", "[(4, 5, 6), (0, 0, 1)]"},
-    {"onFire", R"([{ "target": "Arm", "call": "KindTarget.ping" }])", R"(== ["Copy/Arm:KindTarget.ping"])", nullptr},
+    {"onFire", R"([{ "target": "Arm", "call": "LoaderTarget.ping" }])", R"(== ["Copy/Arm:LoaderTarget.ping"])",
+     nullptr},
 };
 
 RunResult runOn(Engine& engine, const std::string& scene, const std::string& script) {
@@ -124,8 +67,8 @@ RunResult runOn(Engine& engine, const std::string& scene, const std::string& scr
     return runner.run(script, "kinds.sw");
 }
 
-TEST(FieldKinds, EveryKindReadsCopiesAndRoundTripsThroughTheRunner) {
-    const TypeInfo& info = typeInfoOf<EveryKind>();
+TEST(FieldKinds, LoaderProbeReadsCopiesAndRoundTripsThroughTheRunner) {
+    const TypeInfo& info = typeInfoOf<LoaderProbe>();
     // A kind added without a case here fails: each needs its own path through loader, copy and runner.
     std::set<FieldKind> covered;
     for (const KindCase& c : kCases) {
@@ -145,20 +88,21 @@ TEST(FieldKinds, EveryKindReadsCopiesAndRoundTripsThroughTheRunner) {
     test::TempDir dir;
     const std::string scene = dir.file("kinds.json", R"({ "name": "kinds",
   "templates": { "Rig": {
-    "components": [ { "type": "KindTarget" }, { "type": "EveryKind")" +
+    "components": [ { "type": "LoaderTarget" }, { "type": "LoaderProbe")" +
                                                          fields + R"( } ],
-    "children": [ { "name": "Arm", "components": [ { "type": "KindTarget" } ] } ] } },
+    "children": [ { "name": "Arm", "components": [ { "type": "LoaderTarget" } ] } ] } },
   "objects": [ { "name": "Spawner", "components": [ { "type": "KindSpawner", "prefab": "@Rig" } ] } ] })");
 
     std::string script = "call Spawner KindSpawner.spawn\n";
     int expects = 0;
     for (const KindCase& c : kCases) {
-        script += std::string("expect Copy EveryKind.") + c.field + " " + c.copied + "\n";
+        script += std::string("expect Copy LoaderProbe.") + c.field + " " + c.copied + "\n";
         ++expects;
         if (!c.set) continue;
-        script += std::string("set Copy EveryKind.") + c.field + " " + c.set + "\n";
-        script += std::string("expect Copy EveryKind.") + c.field + (c.field == std::string("turn") ? " ~ " : " == ") +
-                  c.set + (c.field == std::string("turn") ? " 0.001" : "") + "\n";
+        script += std::string("set Copy LoaderProbe.") + c.field + " " + c.set + "\n";
+        script += std::string("expect Copy LoaderProbe.") + c.field +
+                  (c.field == std::string("turn") ? " ~ " : " == ") + c.set +
+                  (c.field == std::string("turn") ? " 0.001" : "") + "\n";
         ++expects;
     }
 
@@ -170,16 +114,16 @@ TEST(FieldKinds, EveryKindReadsCopiesAndRoundTripsThroughTheRunner) {
     // The template keeps its own references and values through the copy and the writes to it.
     SceneObject* rig = engine.scene().findTemplate("Rig");
     ASSERT_NE(rig, nullptr);
-    const auto* proto = rig->getComponent<EveryKind>();
+    const auto* proto = rig->getComponent<LoaderProbe>();
     ASSERT_NE(proto, nullptr);
     EXPECT_EQ(proto->target.get(), rig->find("Arm"));
     EXPECT_EQ(proto->count, -12);
 
     // A script may not write level-only data.
     Engine other;
-    const RunResult refused = runOn(other, scene, "call Spawner KindSpawner.spawn\nset Copy EveryKind.onFire []\n");
+    const RunResult refused = runOn(other, scene, "call Spawner KindSpawner.spawn\nset Copy LoaderProbe.onFire []\n");
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_NE(refused.output.find("EveryKind.onFire is an event list; scripts cannot set it"), std::string::npos)
+    EXPECT_NE(refused.output.find("LoaderProbe.onFire is an event list; scripts cannot set it"), std::string::npos)
         << refused.output;
 }
 
