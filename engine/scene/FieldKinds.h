@@ -5,8 +5,9 @@
 //
 // A new kind: add it to FieldKind, map its C++ member type below (FieldType), and add its row
 // to the table in FieldKinds.cpp (a struct with the kind's operations). The table is checked
-// against this enum when it compiles; tests/app/test_field_kinds.cpp needs one field of the
-// new kind and round-trips it through the loader, a copy and the scenario runner.
+// against this enum when it compiles. Then give the loader tests' LoaderProbe a field of the
+// kind and tests/app/test_field_kinds.cpp a case for it: that test fails for a kind without
+// one, and takes each through a level file, a run-time copy and a script's read and write.
 #include "engine/core/Ref.h"
 #include "engine/input/Input.h"
 #include "engine/math/Color.h"
