@@ -9,21 +9,6 @@
 
 namespace sw {
 
-std::string escapeBytes(std::string_view s, bool escapeNonAscii) {
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f || (escapeNonAscii && c > 0x7f)) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            out += b;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 const JsonMember* JsonDoc::find(const JsonNode& object, std::string_view k) const {
     if (object.type != JsonType::Object) return nullptr;
     for (const JsonMember& m : members(object))
@@ -306,16 +291,7 @@ std::string quoteForMessage(std::string_view s) {
         s = s.substr(0, n);
         cut = true;
     }
-    std::string out = "'";
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            out += b;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
+    std::string out = "'" + escapeBytes(s, false);
     out += cut ? "…'" : "'";
     return out;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Private to the scene loader: a small JSON tree that remembers the line of every value and
 // key, which nlohmann's own tree does not.
+#include "engine/core/Log.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -8,10 +10,6 @@
 #include <vector>
 
 namespace sw {
-
-/// Control bytes (and, with escapeNonAscii, every byte past ASCII) as "\xNN", so a message
-/// stays one printable line whatever the file held.
-std::string escapeBytes(std::string_view s, bool escapeNonAscii);
 
 enum class JsonType : std::uint8_t { Null, Bool, Int, UInt, Float, String, Array, Object };
 

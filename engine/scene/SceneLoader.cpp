@@ -1,6 +1,7 @@
 #include "engine/scene/SceneLoader.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/core/TextFile.h"
 #include "engine/input/Input.h"
 #include "engine/scene/JsonLines.h"
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,24 +44,9 @@ std::string sizeText(std::size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-std::string tooLargeText(std::uintmax_t bytes) {
-    return "file too large (" + std::to_string(bytes) + " bytes; the limit is " + sizeText(kMaxSceneFileBytes) + ")";
-}
-
-/// Reads a whole file, refusing oversized ones before reading. Returns an error text or "".
+/// Reads a whole scene file, refusing special and oversized files before reading.
 std::string readFile(const std::string& path, std::string& out) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return "is a folder, not a file";
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return "cannot open file";
-    if (size > kMaxSceneFileBytes) return tooLargeText(size);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot open file";
-    out.resize(static_cast<std::size_t>(size));
-    in.read(out.data(), static_cast<std::streamsize>(size));
-    out.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return "cannot read file";
-    return {};
+    return readTextFile(path, kMaxSceneFileBytes, out);
 }
 
 std::string canonicalKey(const fs::path& p) {
@@ -363,7 +348,8 @@ class Loader {
 
 bool Loader::parse(FileCtx& f, std::string_view text) {
     if (text.size() > kMaxSceneFileBytes) {
-        errorAt(f, 0, {}, tooLargeText(text.size()));
+        errorAt(f, 0, {},
+                "file too large (" + sizeText(text.size()) + "; the limit is " + sizeText(kMaxSceneFileBytes) + ")");
         return false;
     }
     std::vector<JsonError> errs;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Result.h"
+#include "engine/core/TextFile.h"
 #include "engine/scene/Scene.h"
 
 #include <memory>
@@ -30,7 +31,7 @@ struct LoadResult {
 /// Level files are untrusted: bigger files are refused before parsing.
 inline constexpr std::size_t kMaxSceneFileBytes = 32u * 1024u * 1024u;
 /// Deeper JSON nesting is refused.
-inline constexpr int kMaxSceneNesting = 64;
+inline constexpr int kMaxSceneNesting = kMaxJsonNesting;
 
 /// Reads, checks and builds a scene file (templates from other files included).
 LoadResult loadSceneFile(const std::string& path);
