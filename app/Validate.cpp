@@ -33,7 +33,7 @@ std::string key(const std::string& path) {
 
 } // namespace
 
-int validateFiles(const std::vector<std::string>& files, std::ostream& out) {
+int validateFiles(const std::vector<std::string>& files, std::ostream& out, const std::string& levelsFolder) {
     std::vector<std::string> queue(files.begin(), files.end());
     std::vector<std::string> seen;
     int errors = 0, warnings = 0, checked = 0;
@@ -83,7 +83,7 @@ int validateFiles(const std::vector<std::string>& files, std::ostream& out) {
             }
             continue;
         }
-        const LoadResult r = loadSceneFile(file);
+        const LoadResult r = loadSceneFile(file, levelsFolder);
         for (const LoadMessage& m : r.errors)
             error(m);
         for (const LoadMessage& m : r.warnings) {

@@ -253,7 +253,7 @@ template <class F> void forEachDepthFirst(SceneObject& o, F&& f) {
 
 class Loader {
   public:
-    LoadResult run(std::string_view text, const std::string& fileName);
+    LoadResult run(std::string_view text, const std::string& fileName, const std::string& levelsFolder);
 
   private:
     struct Msg {
@@ -332,6 +332,8 @@ class Loader {
     std::vector<std::unique_ptr<FileCtx>> files_;
     std::unordered_map<std::string, FileCtx*> fileByKey_;
     FileCtx* main_ = nullptr;
+    /// Resolved folders template files may come from: the scene's own and the levels folder.
+    std::vector<fs::path> templateRoots_;
     Scope sceneScope_;
     BuildCtx sceneCtx_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
@@ -396,6 +398,19 @@ FileCtx* Loader::openImport(const FileCtx& from, std::string_view relative, int 
 
     FileCtx& f = addFile(full.generic_string(), full.parent_path());
     fileByKey_.emplace(key, &f);
+    // Level data names template files like asset names: inside the levels, never "../", an
+    // absolute path or a symlink out of them. Checked on the resolved path before any read.
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(full, ec);
+    const bool inside = !ec && std::any_of(templateRoots_.begin(), templateRoots_.end(), [&](const fs::path& root) {
+        const fs::path rel = resolved.lexically_relative(root);
+        return !rel.empty() && *rel.begin() != "..";
+    });
+    if (!ec && !inside) {
+        errorAt(from, line, path,
+                "template file " + quoteForMessage(relative) + " is outside the scene's folder and the levels folder");
+        return nullptr;
+    }
     std::string text;
     if (std::string e = readFile(f.name, text); !e.empty()) {
         errorAt(from, line, path, "template file " + quoteForMessage(f.name) + ": " + e);
@@ -1215,9 +1230,14 @@ void Loader::warnUnset(const BuildCtx& ctx) {
     }
 }
 
-LoadResult Loader::run(std::string_view text, const std::string& fileName) {
+LoadResult Loader::run(std::string_view text, const std::string& fileName, const std::string& levelsFolder) {
     const fs::path filePath(fileName);
     main_ = &addFile(fileName, filePath.parent_path());
+    std::error_code ec;
+    if (fs::path own = fs::canonical(filePath.parent_path().empty() ? "." : filePath.parent_path(), ec); !ec)
+        templateRoots_.push_back(std::move(own));
+    if (!levelsFolder.empty())
+        if (fs::path levels = fs::canonical(levelsFolder, ec); !ec) templateRoots_.push_back(std::move(levels));
     fileByKey_.emplace(canonicalKey(filePath), main_);
     std::string sceneName = filePath.stem().string();
 
@@ -1289,19 +1309,19 @@ LoadResult Loader::run(std::string_view text, const std::string& fileName) {
 
 } // namespace
 
-LoadResult loadSceneText(std::string_view text, const std::string& fileName) {
+LoadResult loadSceneText(std::string_view text, const std::string& fileName, const std::string& levelsFolder) {
     Loader loader;
-    return loader.run(text, fileName);
+    return loader.run(text, fileName, levelsFolder);
 }
 
-LoadResult loadSceneFile(const std::string& path) {
+LoadResult loadSceneFile(const std::string& path, const std::string& levelsFolder) {
     std::string text;
     if (std::string e = readFile(path, text); !e.empty()) {
         LoadResult r;
         r.errors.push_back({path, 0, {}, e});
         return r;
     }
-    return loadSceneText(text, path);
+    return loadSceneText(text, path, levelsFolder);
 }
 
 // ---- build list -------------------------------------------------------------------------------

@@ -33,11 +33,13 @@ inline constexpr std::size_t kMaxSceneFileBytes = 32u * 1024u * 1024u;
 /// Deeper JSON nesting is refused.
 inline constexpr int kMaxSceneNesting = kMaxJsonNesting;
 
-/// Reads, checks and builds a scene file (templates from other files included).
-LoadResult loadSceneFile(const std::string& path);
+/// Reads, checks and builds a scene file (templates from other files included). Template
+/// files must resolve (symlinks included) inside the scene's own folder or `levelsFolder`
+/// (the build list's folder, when there is one).
+LoadResult loadSceneFile(const std::string& path, const std::string& levelsFolder = {});
 /// As loadSceneFile for text already in memory; `fileName` names it in messages and is the
 /// base for relative template files.
-LoadResult loadSceneText(std::string_view text, const std::string& fileName);
+LoadResult loadSceneText(std::string_view text, const std::string& fileName, const std::string& levelsFolder = {});
 
 /// levels/build.json: the scenes in build-index order.
 struct BuildList {

@@ -455,6 +455,51 @@ TEST(SceneLoader, FuzzFindingsLoadOrAreRefusedCleanly) {
     }
 }
 
+// Template files come from the scene's folder or the levels folder, resolved with symlinks:
+// nothing else is opened, so nothing of it can show in a message.
+TEST(SceneLoader, TemplateFilesStayInsideTheLevelFolders) {
+    namespace fs = std::filesystem;
+    TempDir tmp;
+    const std::string lib = R"({ "templates": { "Crate": { "tag": "Cargo" } }, "objects": [] })";
+    const fs::path root = fs::path(tmp.write("x", "")).parent_path();
+    fs::create_directories(root / "levels/machines");
+    fs::create_directories(root / "elsewhere");
+    tmp.write("levels/machines/crate.json", lib);
+    tmp.write("elsewhere/crate.json", lib);
+    fs::create_symlink(root / "elsewhere/crate.json", root / "levels/link.json");
+    fs::create_symlink(root / "elsewhere", root / "levels/away");
+    fs::create_symlink(root / "levels/machines/crate.json", root / "levels/inner.json");
+    fs::create_directories(root / "tests");
+
+    struct Case {
+        const char* what;
+        const char* scene; // inside root
+        const char* ref;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a file beside the scene", "levels/s.json", "machines/crate.json#Crate", true},
+        {"a symlink that stays inside", "levels/s.json", "inner.json#Crate", true},
+        {"a scene elsewhere placing from the levels folder", "tests/s.json", "../levels/machines/crate.json#Crate",
+         true},
+        {"up and out", "levels/s.json", "../elsewhere/crate.json#Crate", false},
+        {"an absolute path", "levels/s.json", "/etc/passwd#Crate", false},
+        {"a symlinked file out", "levels/s.json", "link.json#Crate", false},
+        {"through a symlinked folder", "levels/s.json", "away/crate.json#Crate", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string scene =
+            tmp.write(c.scene, std::string(R"({ "objects": [ { "name": "C", "template": ")") + c.ref + "\" } ] }\n");
+        LoadResult r = loadSceneFile(scene, (root / "levels").string());
+        EXPECT_EQ(r.ok(), c.loads) << allMessages(r.errors);
+        if (c.loads) continue;
+        ASSERT_EQ(r.errors.size(), 1u) << allMessages(r.errors);
+        EXPECT_EQ(r.errors[0].line, 1);
+        EXPECT_THAT(r.errors[0].text, HasSubstr("is outside the scene's folder and the levels folder"));
+    }
+}
+
 TEST(BuildList, ListsScenesInOrderResolvedAgainstItsFolder) {
     Result<BuildList> r = BuildList::load(fixture("build.json"));
     ASSERT_TRUE(r.ok()) << r.error();
