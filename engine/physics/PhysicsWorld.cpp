@@ -135,10 +135,19 @@ struct PhysicsWorld::Impl {
             bool ta = false, tb = false, da = false, db = false;
             info(a, ba, ta, da);
             info(b, bb, tb, db);
-            if (ba && ba == bb) return false;                    // parts of one body never meet
-            if (ta || tb) return ba != nullptr || bb != nullptr; // a trigger needs a body on one side
-            return da || db;                                     // solid pairs need something simulated
+            if (ba && ba == bb) return false;                               // parts of one body never meet
+            const bool wanted = (ta || tb) ? ba != nullptr || bb != nullptr // a trigger needs a body on one side
+                                           : da || db;                      // solid pairs need something simulated
+            if (!wanted) return false;
+            if (cache && static_cast<std::size_t>(cache->getNumOverlappingPairs()) >= kMaxContactPairs) {
+                capped = true;
+                return false;
+            }
+            return true;
         }
+        const btOverlappingPairCache* cache = nullptr;
+        mutable bool capped = false; // a pair was refused for the cap since the last step
+        bool cappedLogged = false;   // said once per scene
         static void info(const btCollisionObject* o, BodySlot*& body, bool& trigger, bool& dynamic) {
             if (o->getUserIndex() == kBodyObject) {
                 body = static_cast<BodySlot*>(o->getUserPointer());
@@ -185,6 +194,7 @@ struct PhysicsWorld::Impl {
     Impl() {
         world.setGravity(toBt(gravity));
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        filter.cache = world.getPairCache();
         // Sleeping objects keep their boxes; moved statics are refreshed by hand.
         world.setForceUpdateAllAabbs(false);
         gCalculateCombinedRestitutionCallback = combineRestitution;
@@ -1123,6 +1133,7 @@ struct PhysicsWorld::Impl {
 
     // Everything goes: joints first (listeners), then objects, then bodies.
     void clear() {
+        filter.cappedLogged = false;
         each(bodyListeners, [](BodyListener& l) { l.worldClearing(); });
         for (int i = world.getNumConstraints() - 1; i >= 0; --i)
             world.removeConstraint(world.getConstraint(i));
@@ -1160,6 +1171,12 @@ struct PhysicsWorld::Impl {
         deliverChanged();
         each(stepListeners, [&](StepListener& l) { l.beforeSolve(dt); });
         world.stepSimulation(dt, 0, dt);
+        if (filter.capped && !filter.cappedLogged) {
+            filter.cappedLogged = true;
+            Log::warning("physics: more than " + std::to_string(kMaxContactPairs) +
+                         " overlapping pairs at once; objects heaped past that pass through each other");
+        }
+        filter.capped = false;
         for (std::size_t i = 0; i < bodies.size(); ++i) {
             BodySlot& b = *bodies[i];
             if (b.body && b.inWorld) writeBack(b);
@@ -1243,6 +1260,10 @@ void PhysicsWorld::setGravity(const Vector3& g) {
             b->body->setGravity(b->useGravity ? toBt(g) : btVector3(0, 0, 0));
             b->body->activate(true);
         }
+}
+
+std::size_t PhysicsWorld::overlappingPairs() const {
+    return static_cast<std::size_t>(impl_->world.getPairCache()->getNumOverlappingPairs());
 }
 
 std::uint64_t PhysicsWorld::stepCount() const {

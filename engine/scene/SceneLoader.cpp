@@ -327,6 +327,7 @@ class Loader {
     SceneObject* lookup(const Pending& p, std::uint32_t node);
     void resolveEvents(const Pending& p);
     void warnUnset(const BuildCtx& ctx);
+    void checkBudgets(const BuildCtx& ctx);
     SceneObject* findPath(std::string_view path);
 
     std::vector<std::unique_ptr<FileCtx>> files_;
@@ -1230,6 +1231,20 @@ void Loader::warnUnset(const BuildCtx& ctx) {
     }
 }
 
+// Templates can multiply a small file into more of a costly thing than a world can hold
+// (1,500 boxes on one spot took gigabytes): such a scene is refused, at the first one past.
+void Loader::checkBudgets(const BuildCtx& ctx) {
+    std::unordered_map<const TypeInfo*, std::size_t> used;
+    for (const CompEntry& e : ctx.comps) {
+        const TypeInfo& ti = e.comp->typeInfo();
+        if (!ti.budget || !ti.budget->counts(*e.comp)) continue;
+        if (++used[&ti] != ti.budget->limit + 1) continue;
+        errorAt(*e.file, static_cast<int>(e.file->doc.node(e.node).line), pathOf(&e.comp->object()),
+                "more than " + std::to_string(ti.budget->limit) + " " + ti.budget->what +
+                    " in one scene (the limit of what one scene may hold)");
+    }
+}
+
 LoadResult Loader::run(std::string_view text, const std::string& fileName, const std::string& levelsFolder) {
     const fs::path filePath(fileName);
     main_ = &addFile(fileName, filePath.parent_path());
@@ -1282,6 +1297,7 @@ LoadResult Loader::run(std::string_view text, const std::string& fileName, const
         for (const auto& t : main_->templates)
             if (t->proto) warnUnset(t->ctx);
         warnUnset(sceneCtx_);
+        checkBudgets(sceneCtx_);
     }
 
     LoadResult result;
