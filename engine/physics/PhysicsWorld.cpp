@@ -106,6 +106,10 @@ bool finiteTransform(const btTransform& t) {
            std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
 }
 
+// The highest cap on a body's spin, rad/s: Bullet never turns a body more than a quarter turn
+// in one 0.02 s step (78.5 rad/s), so a higher cap only lets contacts fling it.
+constexpr float kMaxAngularVelocityLimit = 75.0f;
+
 // Speeds past this are a blow-up too (m/s, rad/s); Bullet itself gives up on such bodies.
 constexpr float kSpeedLimit = 1e5f;
 
@@ -497,6 +501,11 @@ struct PhysicsWorld::Impl {
             warn("maxAngularVelocity must be > 0; keeping the previous value");
             rb.maxAngularVelocity = b.maxAngularVelocity;
         }
+        if (rb.maxAngularVelocity > kMaxAngularVelocityLimit) {
+            warn("maxAngularVelocity " + num(rb.maxAngularVelocity) + " rad/s is past the limit; using " +
+                 num(kMaxAngularVelocityLimit));
+            rb.maxAngularVelocity = kMaxAngularVelocityLimit;
+        }
         if (rb.centerOfMass != b.com && !rb.centerOfMass.isFinite()) {
             warn("centerOfMass is not finite; keeping the previous value");
             rb.centerOfMass = b.com;
@@ -766,7 +775,17 @@ struct PhysicsWorld::Impl {
             }
         } else {
             if (moved || t.localPosition() != b.lastLocalPosition || t.localRotation() != b.lastLocalRotation) {
-                const btTransform pose = bodyPoseFromObject(b);
+                btTransform pose = bodyPoseFromObject(b);
+                if (!finiteTransform(pose)) {
+                    // Placed past the world's edge (or at NaN) by code or a script: put back.
+                    Log::warning("RigidBody on '" + pathOf(rb) + "': moved to " + num(t.position().x) + ", " +
+                                 num(t.position().y) + ", " + num(t.position().z) +
+                                 ", past the world's limit; put back at its last good pose");
+                    pose = b.lastGood;
+                    const Quaternion q = fromBt(pose.getRotation());
+                    t.setPosition(fromBt(pose.getOrigin()) - q * b.com);
+                    t.setRotation(q);
+                }
                 body.setWorldTransform(pose);
                 body.setInterpolationWorldTransform(pose);
                 body.activate(true);
@@ -1047,6 +1066,11 @@ struct PhysicsWorld::Impl {
         if (!(std::isfinite(rb.drag) && rb.drag >= 0)) rb.drag = 0;
         if (!(std::isfinite(rb.angularDrag) && rb.angularDrag >= 0)) rb.angularDrag = 0.05f;
         if (!(std::isfinite(rb.maxAngularVelocity) && rb.maxAngularVelocity > 0)) rb.maxAngularVelocity = 50;
+        if (rb.maxAngularVelocity > kMaxAngularVelocityLimit) {
+            Log::warning("RigidBody on '" + pathOf(rb) + "': maxAngularVelocity " + num(rb.maxAngularVelocity) +
+                         " rad/s is past the limit; using " + num(kMaxAngularVelocityLimit));
+            rb.maxAngularVelocity = kMaxAngularVelocityLimit;
+        }
         if (!rb.velocity.isFinite()) rb.velocity = {};
         if (!rb.angularVelocity.isFinite()) rb.angularVelocity = {};
         if (!rb.centerOfMass.isFinite()) rb.centerOfMass = {};
