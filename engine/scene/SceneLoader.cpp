@@ -36,6 +36,11 @@ constexpr std::size_t kMaxLoadedParts = 50000;
 /// Copies also repeat every list element and string of what they copy, which the part
 /// count does not see: the JSON values plus string and key bytes all copies may repeat.
 constexpr std::size_t kMaxCopiedWeight = 8u * 1024u * 1024u;
+/// Messages listed per load (errors and warnings each); the rest are counted as one line.
+constexpr std::size_t kMaxMessages = 200;
+/// Longest list a field takes from level data: each item is a script-visible value (tens of
+/// bytes), so a long enough list would cost many times its text.
+constexpr std::size_t kMaxListItems = 65536;
 /// Templates nested inside templates deeper than this are refused: building each level
 /// costs native stack.
 constexpr std::size_t kMaxTemplateDepth = 32;
@@ -47,6 +52,10 @@ std::string sizeText(std::size_t bytes) {
 /// Reads a whole scene file, refusing special and oversized files before reading.
 std::string readFile(const std::string& path, std::string& out) {
     return readTextFile(path, kMaxSceneFileBytes, out);
+}
+
+std::string listTooLongText(std::size_t items) {
+    return "takes at most " + std::to_string(kMaxListItems) + " items, not " + std::to_string(items);
 }
 
 std::string canonicalKey(const fs::path& p) {
@@ -264,6 +273,16 @@ class Loader {
     // ---- messages ------------------------------------------------------------------------
     void report(std::vector<Msg>& to, const FileCtx& f, int line, std::string path, std::string text,
                 std::uint32_t dedupeNode = UINT32_MAX) {
+        // A file of a million bad values would cost more in messages than in text.
+        if (to.size() > kMaxMessages) return;
+        if (to.size() == kMaxMessages) {
+            to.push_back({f.order, LoadMessage{f.name,
+                                               0,
+                                               {},
+                                               "more than " + std::to_string(kMaxMessages) +
+                                                   " problems; the rest are not listed"}});
+            return;
+        }
         if (dedupeNode != UINT32_MAX) {
             // Copies of one template repeat the same check on the same text: say it once.
             std::string key = std::to_string(f.order) + ":" + std::to_string(dedupeNode) + ":" + text;
@@ -607,7 +626,7 @@ SceneObject* Loader::buildObject(FileCtx& f, std::uint32_t nodeIndex, BuildCtx& 
     }
     const JsonMember* keys[kKeyCount] = {};
     bool hasUnknown = false;
-    for (const JsonMember& m : doc.members(n)) {
+    for (const JsonMember& m : doc.objectMembers(n)) {
         int k = objectKeyIndex(doc.key(m));
         if (k < 0)
             hasUnknown = true;
@@ -825,6 +844,7 @@ void Loader::setPlainField(const FileCtx& f, const JsonNode& n, const TypeInfo& 
     auto typeError = [&](const char* wants) {
         error(f, static_cast<int>(n.line), o, what + " takes " + wants + ", not " + jsonTypeName(n));
     };
+    auto listTooLong = [&] { error(f, static_cast<int>(n.line), o, what + " " + listTooLongText(n.count)); };
     auto floatError = [&](const JsonNode& v) {
         if (v.isNumber())
             error(f, static_cast<int>(v.line), o, what + ": " + numberText(v) + " is out of float range");
@@ -902,6 +922,7 @@ void Loader::setPlainField(const FileCtx& f, const JsonNode& n, const TypeInfo& 
     case FieldKind::StringList:
     case FieldKind::Vector3List: {
         if (n.type != JsonType::Array) return typeError("an array");
+        if (n.count > kMaxListItems) return listTooLong();
         std::vector<Value> items;
         items.reserve(n.count);
         bool ok = true;
@@ -1051,6 +1072,10 @@ void Loader::resolve(const Pending& p) {
     case FieldKind::ObjectRefList:
     case FieldKind::ComponentRefList: {
         if (n.type != JsonType::Array) return refError(p.node, "an array of references");
+        if (n.count > kMaxListItems) {
+            error(f, static_cast<int>(n.line), &c.object(), what + " " + listTooLongText(n.count));
+            return;
+        }
         std::vector<Value> items;
         items.reserve(n.count);
         bool ok = true;
@@ -1094,7 +1119,7 @@ void Loader::resolveEvents(const Pending& p) {
             continue;
         }
         const JsonMember *target = nullptr, *fn = nullptr, *arg = nullptr;
-        for (const JsonMember& m : doc.members(call)) {
+        for (const JsonMember& m : doc.objectMembers(call)) {
             std::string_view k = doc.key(m);
             if (k == "target")
                 target = &m;
@@ -1371,7 +1396,7 @@ Result<BuildList> BuildList::load(const std::string& path) {
             fail(static_cast<int>(scenesNode->line),
                  std::string("\"scenes\" is an array, not ") + jsonTypeName(*scenesNode));
         const fs::path dir = fs::path(path).parent_path();
-        std::span<const JsonMember> entries;
+        JsonMembers entries;
         if (scenesNode && scenesNode->type == JsonType::Array) entries = doc.members(*scenesNode);
         for (const JsonMember& em : entries) {
             const JsonNode& e = doc.value(em);
