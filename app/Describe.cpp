@@ -1,7 +1,7 @@
 #include "app/Describe.h"
 
-#include "engine/core/Reflection.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Reflection.h"
 
 #include <algorithm>
 

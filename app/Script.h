@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Result.h"
-#include "engine/core/Value.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Value.h"
 
 #include <cstddef>
 #include <optional>

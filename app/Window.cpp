@@ -8,6 +8,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/PointerRouter.h"
 #include "engine/ui/UiDraw.h"
 
@@ -89,6 +90,7 @@ WindowRunResult runWindow(const WindowRunOptions& o) {
     ws.height = o.height;
     ws.fullscreen = o.fullscreen;
     ws.vsync = o.vsync;
+    ws.onFramebufferSize = [](int w, int h) { Canvas::setWindowSize(static_cast<float>(w), static_cast<float>(h)); };
     std::unique_ptr<GlfwWindow> window = GlfwWindow::open(ws, &why);
     if (!window) {
         std::cerr << "siteworks: no window: " << why << std::endl;

@@ -134,11 +134,14 @@ int main(int argc, char** argv) {
         std::cout << "siteworks: running the headless demo instead" << std::endl;
     }
     if (!headless) {
+        // Only play opens the window; scripts and the tour run headless, and so does
+        // everything without a display (a window that failed to open has said so already).
+        const bool haveDisplay = display && *display;
         if (scriptPath.empty()) {
-            std::cout << "siteworks: no window yet; running the headless demo" << std::endl;
+            if (!haveDisplay && !demo) std::cout << "siteworks: no display; running the headless demo" << std::endl;
             demo = true;
         } else {
-            std::cout << "siteworks: no window yet; running the script headless" << std::endl;
+            std::cout << "siteworks: scripts run headless; running the script headless" << std::endl;
         }
         headless = true;
     }

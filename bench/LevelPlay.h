@@ -3,13 +3,13 @@
 // level's allocation test: start the crane's engine, drive a few seconds, enter crane mode,
 // release the hook, set the outriggers, then telescope, luff, hoist and slew by held buttons.
 // Machines are found by component type, so any level holding them can be played.
-#include "engine/core/Reflection.h"
-#include "engine/core/Value.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Value.h"
 
 #include <cmath>
 #include <cstddef>

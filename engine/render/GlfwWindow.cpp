@@ -1,8 +1,7 @@
 #include "engine/render/GlfwWindow.h"
 
+#include "engine/input/Cursor.h"
 #include "engine/input/Input.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Cursor.h"
 
 #include <epoxy/gl.h>
 // After epoxy: GLFW must not pull in its own GL header.
@@ -87,6 +86,7 @@ struct GlfwWindow::Impl {
     double lastX = 0, lastY = 0;
     bool havePointer = false;
     int cursorMode = GLFW_CURSOR_NORMAL;
+    std::function<void(int, int)> onFramebufferSize;
 
     static Impl& of(GLFWwindow* w) { return *static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
 
@@ -104,8 +104,8 @@ struct GlfwWindow::Impl {
         Input::setKey(static_cast<Key>(static_cast<int>(Key::Mouse0) + button), action == GLFW_PRESS);
     }
     static void onScroll(GLFWwindow*, double, double dy) { Input::addMouseDelta(0, 0, static_cast<float>(dy)); }
-    static void onSize(GLFWwindow*, int w, int h) {
-        Canvas::setWindowSize(static_cast<float>(w), static_cast<float>(h));
+    static void onSize(GLFWwindow* w, int width, int height) {
+        if (const auto& tell = of(w).onFramebufferSize) tell(width, height);
     }
 
     void setFullscreen(bool on) {
@@ -153,6 +153,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowSettings& s, std::strin
     Impl& impl = *self->impl_;
     impl.window = win;
     impl.vsync = s.vsync;
+    impl.onFramebufferSize = s.onFramebufferSize;
     impl.windowedW = w;
     impl.windowedH = h;
     glfwSetWindowUserPointer(win, &impl);
@@ -165,7 +166,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowSettings& s, std::strin
     if (s.fullscreen) impl.setFullscreen(true);
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(win, &fw, &fh);
-    Canvas::setWindowSize(static_cast<float>(fw), static_cast<float>(fh));
+    if (impl.onFramebufferSize) impl.onFramebufferSize(fw, fh);
     return self;
 }
 

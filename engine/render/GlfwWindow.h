@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/render/GlContext.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,11 +13,14 @@ struct WindowSettings {
     bool fullscreen = false;        ///< on the primary monitor at its current video mode
     bool vsync = true;
     std::string title = "Site Works";
+    /// Told the framebuffer size in pixels when the window opens and whenever it changes (the
+    /// app hands it to the canvas, which the renderer does not know).
+    std::function<void(int width, int height)> onFramebufferSize;
 };
 
 /// A resizable desktop window with an OpenGL 3.3 core context, fed to the input layer: keys,
 /// mouse buttons (Mouse0–2), pointer position and motion, scroll and the first gamepad. Its
-/// size reaches Canvas::setWindowSize. F11 switches fullscreen. Main thread only.
+/// size reaches WindowSettings::onFramebufferSize. F11 switches fullscreen. Main thread only.
 class GlfwWindow : public GlContext {
   public:
     /// Opens the window; nullptr with `error` filled when there is no display or no GL 3.3.

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/Reflection.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/scene/Reflection.h"
 
 #include <string_view>
 #include <vector>

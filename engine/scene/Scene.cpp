@@ -297,21 +297,24 @@ void Scene::sendTrigger(SceneObject& o, TriggerPhase phase, Collider& other) {
     }
 }
 
+void Scene::endComponent(Component& c) {
+    // Once only: routines stop, then onDisable if it is on, then onDestroy if it was created.
+    if (c.destroyed_) return;
+    c.destroyed_ = true;
+    c.stopAllRoutines();
+    if (c.on_) {
+        c.on_ = false;
+        c.updateLive();
+        c.onDisable();
+    }
+    c.updateLive();
+    if (c.created_) c.onDestroy();
+}
+
 void Scene::teardown(SceneObject& o) {
     o.destroyPending_ = true;
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component* c = o.components_[i].get();
-        if (c->destroyed_) continue;
-        c->destroyed_ = true;
-        c->stopAllRoutines();
-        if (c->on_) {
-            c->on_ = false;
-            c->updateLive();
-            c->onDisable();
-        }
-        c->updateLive();
-        if (c->created_) c->onDestroy();
-    }
+    for (std::size_t i = 0; i < o.components_.size(); ++i)
+        endComponent(*o.components_[i]);
     for (std::size_t i = 0; i < o.children_.size(); ++i) teardown(*o.children_[i]);
 }
 
@@ -329,17 +332,7 @@ void Scene::destroyNow(SceneObject* o) {
 
 void Scene::destroyComponentNow(Component* c) {
     SceneObject* o = c->owner_;
-    if (!c->destroyed_) {
-        c->destroyed_ = true;
-        c->stopAllRoutines();
-        if (c->on_) {
-            c->on_ = false;
-            c->updateLive();
-            c->onDisable();
-        }
-        c->updateLive();
-        if (c->created_) c->onDestroy();
-    }
+    endComponent(*c);
     auto& comps = o->components_;
     for (auto it = comps.begin(); it != comps.end(); ++it)
         if (it->get() == c) {

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Value.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Value.h"
 
 #include <memory>
 #include <string>
@@ -101,6 +101,8 @@ private:
     void collectOrder(SceneObject& o);
     void destroyNow(SceneObject* o);
     void destroyComponentNow(Component* c);
+    /// The end of one component, the same on tear-down and on destroying it alone.
+    static void endComponent(Component& c);
     void teardown(SceneObject& o);
 
     std::string name_;

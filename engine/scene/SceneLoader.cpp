@@ -1,9 +1,9 @@
 #include "engine/scene/SceneLoader.h"
 
-#include "engine/core/Reflection.h"
 #include "engine/core/TextFile.h"
 #include "engine/input/Input.h"
 #include "engine/scene/JsonLines.h"
+#include "engine/scene/Reflection.h"
 
 #include <algorithm>
 #include <cmath>

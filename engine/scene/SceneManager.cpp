@@ -1,7 +1,5 @@
 #include "engine/scene/SceneManager.h"
 
-#include "engine/store/Prefs.h"
-
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 
@@ -9,6 +7,17 @@
 #include <filesystem>
 
 namespace sw {
+
+namespace {
+std::vector<void (*)()>& levelChangeHooks() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+} // namespace
+
+void SceneManager::addLevelChangeHook(void (*hook)()) {
+    if (hook) levelChangeHooks().push_back(hook);
+}
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {
     pending_.reserve(4);
@@ -167,9 +176,8 @@ void SceneManager::discardPending() {
 void SceneManager::activate(std::unique_ptr<Scene> scene) {
     if (!scene) return;
     discardPending();
-    // The menus change settings without ever saving them: every level change puts them on
-    // disk, so a crash later in the level loses nothing chosen before it.
-    (void)Prefs::save();
+    for (void (*hook)() : levelChangeHooks())
+        hook();
     // requestScene keeps a copyable callable; the scene rides in a shared holder.
     auto holder = std::make_shared<std::unique_ptr<Scene>>(std::move(scene));
     engine_.requestScene([holder] { return std::move(*holder); });

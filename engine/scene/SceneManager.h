@@ -113,6 +113,11 @@ class SceneManager : public EngineService {
     /// Advances pending async loads one step and swaps in one that is ready and allowed.
     void frameEnd() override;
 
+    /// Runs `hook` at every level change, just before the new scene is queued (the store
+    /// puts the menus' settings on disk there). Process-wide, for every engine; modules above
+    /// the scene add theirs from a static initialiser, so the scene never includes them.
+    static void addLevelChangeHook(void (*hook)());
+
   private:
     SceneBuild buildEntry(int index);
     SceneBuild buildListed(int index, const std::string& name, const std::string& file);

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Result.h"
-#include "engine/core/Value.h"
+#include "engine/scene/Value.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -8,20 +8,32 @@ void Button::describe(TypeBuilder<Button>& t) {
 }
 SW_REGISTER_COMPONENT(Button)
 
-bool Button::pointerDown() {
+void Button::press() {
+    if (pressed_) return;
     pressed_ = true;
+    holdStarted();
+}
+
+bool Button::release(bool clicked) {
+    if (!pressed_) return false;
+    pressed_ = false;
+    holdEnded();
+    if (clicked) invokeEvents(onClick);
+    return true;
+}
+
+bool Button::pointerDown() {
+    press();
     return true;
 }
 
 bool Button::pointerUp() {
-    const bool wasPressed = pressed_;
-    pressed_ = false;
-    if (wasPressed) invokeEvents(onClick);
+    release(true);
     return true;
 }
 
 bool Button::pointerLeave() {
-    pressed_ = false;
+    release(false);
     return true;
 }
 
@@ -31,7 +43,7 @@ bool Button::click() {
 }
 
 void Button::onDisable() {
-    pressed_ = false;
+    release(false);
 }
 
 void HoldButton::describe(TypeBuilder<HoldButton>& t) {
@@ -43,44 +55,20 @@ void HoldButton::describe(TypeBuilder<HoldButton>& t) {
 }
 SW_REGISTER_COMPONENT(HoldButton)
 
-bool HoldButton::pointerDown() {
-    if (pressed_) return true;
-    // Set first: a press handler that hides the button releases it at once, in order.
-    pressed_ = true;
+void HoldButton::holdStarted() {
     invokeEvents(onPress);
-    return true;
 }
 
-void HoldButton::release(bool clicked) {
-    if (!pressed_) return;
-    pressed_ = false;
-    invokeEvents(onRelease);
-    if (clicked) invokeEvents(onClick);
-}
-
-bool HoldButton::pointerUp() {
-    release(true);
-    return true;
-}
-
-bool HoldButton::pointerLeave() {
-    release(false);
-    return true;
+void HoldButton::holdEnded() {
+    // A destroyed button fires nothing: its receivers usually go with the scene.
+    if (!isBeingDestroyed()) invokeEvents(onRelease);
 }
 
 bool HoldButton::click() {
-    pointerDown();
+    press();
     // The press handler may have disabled the button, which already released it.
     release(true);
     return true;
-}
-
-void HoldButton::onDisable() {
-    if (isBeingDestroyed()) {
-        pressed_ = false;
-        return;
-    }
-    release(false);
 }
 
 } // namespace sw

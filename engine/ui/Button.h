@@ -6,6 +6,10 @@ namespace sw {
 
 /// A push button: `onClick` fires when a press is released over it (or on a click).
 /// A press that leaves the button, or a button disabled mid-press, clicks nothing.
+///
+/// Every button shares one press/hold rule: a press while held is ignored, a hold ends once
+/// (release over the button, leaving it, disabling or hiding it), and only a release over the
+/// button clicks. Derived buttons say what a hold starts and ends (holdStarted, holdEnded).
 class Button : public Widget, public PointerTarget {
     SW_COMPONENT(Button)
   public:
@@ -22,6 +26,18 @@ class Button : public Widget, public PointerTarget {
     void onDisable() override;
 
   protected:
+    /// Starts a hold; a press while held is ignored.
+    void press();
+    /// Ends a hold if there is one: holdEnded, then `onClick` when `clicked`. False when
+    /// nothing was held.
+    bool release(bool clicked);
+    /// What a hold starts; runs after `pressed()` turns true, so a handler that hides the
+    /// button releases it at once, in order.
+    virtual void holdStarted() {}
+    /// What a hold ends; runs after `pressed()` turns false, also when the button is being
+    /// destroyed.
+    virtual void holdEnded() {}
+
     bool pressed_ = false;
 };
 
@@ -36,15 +52,11 @@ class HoldButton : public Button {
     /// Called, with no value, when a hold starts and when it ends.
     EventList onPress, onRelease;
 
-    bool pointerDown() override;
-    bool pointerUp() override;
-    bool pointerLeave() override;
     bool click() override;
-    void onDisable() override;
 
-  private:
-    /// Ends a hold: `onRelease`, then `onClick` when `clicked`.
-    void release(bool clicked);
+  protected:
+    void holdStarted() override;
+    void holdEnded() override;
 };
 
 } // namespace sw

@@ -11,43 +11,22 @@ void KeyButton::describe(TypeBuilder<KeyButton>& t) {
 }
 SW_REGISTER_COMPONENT(KeyButton)
 
-bool KeyButton::pointerDown() {
-    if (pressed_) return true;
-    pressed_ = true;
+void KeyButton::holdStarted() {
     Input::setKey(modifier, true);
     Input::setKey(key, true);
-    return true;
 }
 
-bool KeyButton::letGo() {
-    if (!pressed_) return false;
-    pressed_ = false;
+void KeyButton::holdEnded() {
     Input::setKey(key, false);
     Input::setKey(modifier, false);
-    return true;
-}
-
-bool KeyButton::pointerUp() {
-    if (letGo()) invokeEvents(onClick);
-    return true;
-}
-
-bool KeyButton::pointerLeave() {
-    letGo();
-    return true;
 }
 
 bool KeyButton::click() {
-    letGo();
+    release(false);
     Input::tapKey(modifier);
     Input::tapKey(key);
     invokeEvents(onClick);
     return true;
-}
-
-void KeyButton::onDisable() {
-    // Key state outlives the button, so a destroyed button lets go too.
-    letGo();
 }
 
 } // namespace sw

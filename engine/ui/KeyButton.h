@@ -20,20 +20,14 @@ class KeyButton : public Button {
     /// A key held together with `key` (Key::None: none), for chords such as Shift+E.
     Key modifier = Key::None;
 
-    /// Holds the key down (a second press while held is ignored).
-    bool pointerDown() override;
-    /// Lets the key go and fires onClick when it was held.
-    bool pointerUp() override;
-    /// Lets the key go without a click.
-    bool pointerLeave() override;
     /// Taps the key (down for one frame; a held key is let go instead, as Input::tapKey does).
     bool click() override;
-    /// Lets the key go.
-    void onDisable() override;
 
-  private:
-    /// Lets the key go when held; true when it was.
-    bool letGo();
+  protected:
+    /// Holds the key (and modifier) down.
+    void holdStarted() override;
+    /// Lets the key go; key state outlives the button, so a destroyed button lets go too.
+    void holdEnded() override;
 };
 
 } // namespace sw

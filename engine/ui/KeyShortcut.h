@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/Reflection.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Reflection.h"
 
 namespace sw {
 

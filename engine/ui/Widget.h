@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Reflection.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Reflection.h"
 #include "engine/ui/Canvas.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "game/cameras/OrbitCamera.h"
 
+#include "engine/input/Cursor.h"
 #include "engine/math/Mathf.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/Cursor.h"
 
 namespace sw::orbit {
 

@@ -28,8 +28,7 @@ void CarControllerCrane::onFrame() {
 void CarControllerCrane::onPhysicsStep() {
     // Crane mode: the carrier stands still and keeps its last torques and throttle.
     if (!blockCarController) return;
-    CarMove(Input::getAxis("Vertical"), Input::getAxis("Horizontal"));
-    UpdateWheels();
+    drive(driveInput());
 }
 
 SW_REGISTER_COMPONENT(CarControllerCrane)

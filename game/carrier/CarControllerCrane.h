@@ -22,7 +22,7 @@ class CarControllerCrane : public WheelDrivetrain {
 
     /// Pitch, speed report, horn.
     void onFrame() override;
-    /// CarMove from the named axes, then UpdateWheels, while blockCarController is true.
+    /// One drive step from the driver's input, while blockCarController is true.
     void onPhysicsStep() override;
 
   protected:

@@ -1,7 +1,5 @@
 #include "game/carrier/CarControllerEX.h"
 
-#include "engine/input/Input.h"
-
 namespace sw {
 
 void CarControllerEX::describe(TypeBuilder<CarControllerEX>& t) {
@@ -9,8 +7,7 @@ void CarControllerEX::describe(TypeBuilder<CarControllerEX>& t) {
 }
 
 void CarControllerEX::onPhysicsStep() {
-    CarMove(Input::getAxis("Vertical"), Input::getAxis("Horizontal"));
-    UpdateWheels();
+    drive(driveInput());
 }
 
 SW_REGISTER_COMPONENT(CarControllerEX)

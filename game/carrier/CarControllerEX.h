@@ -4,11 +4,11 @@
 
 namespace sw {
 
-/// Drive from the named axes; the handbrake is left Shift.
+/// Drive from its driver or the named axes; the keyboard handbrake is left Shift.
 class CarControllerEX : public WheelDrivetrain {
     SW_COMPONENT(CarControllerEX)
   public:
-    /// CarMove from the named axes, then UpdateWheels (which skips the speed report).
+    /// One drive step from the driver's input (UpdateWheels skips the speed report).
     void onPhysicsStep() override;
 
   protected:

@@ -88,8 +88,7 @@ void CarControllerTruck::onFrame() {
 }
 
 void CarControllerTruck::onPhysicsStep() {
-    CarMove(Input::getAxis("Vertical"), Input::getAxis("Horizontal"));
-    UpdateWheels();
+    drive(driveInput());
 }
 
 SW_REGISTER_COMPONENT(CarControllerTruck)

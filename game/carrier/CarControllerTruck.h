@@ -45,7 +45,7 @@ class CarControllerTruck : public WheelDrivetrain {
 
     /// Pitch, speed report, horn, ride height.
     void onFrame() override;
-    /// CarMove from the named axes, then UpdateWheels.
+    /// One drive step (CarMove, then UpdateWheels) from the driver's input.
     void onPhysicsStep() override;
 
   protected:

@@ -26,9 +26,9 @@ class KeyController : public Component {
     Key uPTruckLift = Key::None;
     /// Held: lower the truck body.
     Key downTruckLift = Key::None;
-    /// Held: slew the superstructure left.
+    /// Held: slew the superstructure clockwise seen from above (to the right; the yard binds Right).
     Key rotationCraneLeft = Key::None;
-    /// Held: slew the superstructure right.
+    /// Held: slew the superstructure anticlockwise seen from above (to the left; the yard binds Left).
     Key rotationCraneRight = Key::None;
     /// Held: luff the boom up.
     Key arrowUp = Key::None;

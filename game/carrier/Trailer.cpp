@@ -10,7 +10,7 @@
 #include "engine/physics/Wheel.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
-#include "game/carrier/ONOFFTruckCrane.h"
+#include "game/carrier/TruckCranePower.h"
 
 #include <algorithm>
 
@@ -53,7 +53,7 @@ void Trailer::onFirstFrame() {
 }
 
 bool Trailer::truckRunning() const {
-    const ONOFFTruckCrane* power = oNOFFTruckCraneScript.get();
+    const TruckCranePower* power = oNOFFTruckCraneScript.get();
     return power && !power->startTruck_Bool;
 }
 

@@ -14,7 +14,7 @@ namespace sw {
 class AudioSource;
 class GenericJoint;
 class Image;
-class ONOFFTruckCrane;
+class TruckCranePower;
 class RigidBody;
 class Wheel;
 
@@ -30,7 +30,7 @@ class Trailer : public Component {
     /// Binding joinTrailer.
     Ref<KeyController> keyControllerScript;
     /// Power controller: coupling and uncoupling need its truck engine running.
-    Ref<ONOFFTruckCrane> oNOFFTruckCraneScript;
+    Ref<TruckCranePower> oNOFFTruckCraneScript;
     /// Wheel models, paired by index with wCol.
     std::vector<Ref<SceneObject>> wTransform;
     /// The trailer's wheels.

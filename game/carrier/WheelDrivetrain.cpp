@@ -1,7 +1,6 @@
 #include "game/carrier/WheelDrivetrain.h"
 
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
 #include "engine/scene/Transform.h"
 #include "game/carrier/UISpeedTractor.h"
@@ -45,9 +44,11 @@ void WheelDrivetrain::onFirstFrame() {
         wheels_.push_back(SetupWheels(wheelsB[i], WColBack[i]));
 }
 
-void WheelDrivetrain::CarMove(float accel, float steer) {
+void WheelDrivetrain::CarMove(const DriveInput& input) {
+    const DriveInput in = input.clamped();
+    const float accel = in.throttle;
     for (const Ref<Wheel>& w : WColForward)
-        if (Wheel* c = w.get()) c->steerAngle = maxSteer * steer;
+        if (Wheel* c = w.get()) c->steerAngle = maxSteer * in.steer;
     for (const Ref<Wheel>& w : WColBack) {
         Wheel* c = w.get();
         if (!c) continue;
@@ -59,18 +60,41 @@ void WheelDrivetrain::CarMove(float accel, float steer) {
             c->motorTorque = maxAccel * accel;
         }
     }
-    const Key hb = handBrakeKey();
-    if (Input::getKey(hb)) {
+    if (in.handbrake) {
         for (const Ref<Wheel>& w : WColBack)
             if (Wheel* c = w.get()) c->brakeTorque = maxBrake;
-    } else if (Input::getKeyUp(hb)) {
+    } else if (in.handbrakeReleased) {
         for (const Ref<Wheel>& w : WColBack)
             if (Wheel* c = w.get()) {
                 c->brakeTorque = 0;
                 c->motorTorque = maxAccel * accel;
             }
     }
+    // A foot brake at full travel brakes as hard as coasting does; it never weakens a brake
+    // already on the wheel.
+    if (in.brake > 0)
+        for (const Ref<Wheel>& w : WColBack)
+            if (Wheel* c = w.get()) c->brakeTorque = std::max(c->brakeTorque, braking_on_the_go * in.brake);
     starSCar = accel;
+}
+
+void WheelDrivetrain::CarMove(float accel, float steer) {
+    DriveInput in = DriveInput::fromAxes(handBrakeKey());
+    in.throttle = accel;
+    in.steer = steer;
+    CarMove(in);
+}
+
+DriveInput WheelDrivetrain::driveInput() {
+    if (driver.isUnset()) return DriveInput::fromAxes(handBrakeKey());
+    DriveInputSource* d = driver.get();
+    if (!d || !d->isActiveAndEnabled()) return {};
+    return d->driveInput();
+}
+
+void WheelDrivetrain::drive(const DriveInput& in) {
+    CarMove(in);
+    UpdateWheels();
 }
 
 void WheelDrivetrain::UpdateWheels() {

@@ -1,13 +1,15 @@
 #pragma once
 // The wheel-collider drivetrain shared by the tow truck, the crane carrier and the plain
 // variant: throttle and steering into wheel torques and steer angles, wheel models kept on
-// their colliders, engine pitch following the throttle.
+// their colliders, engine pitch following the throttle. Every wheeled machine drives
+// through it; its input comes from its `driver`, or from the keys and named axes.
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/Wheel.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
+#include "game/carrier/DriveInput.h"
 
 #include <string>
 #include <vector>
@@ -66,14 +68,24 @@ class WheelDrivetrain : public Component {
     Ref<AudioSource> audioSourceCar;
     /// Last throttle passed to CarMove, in [-1, 1]; drives the pitch.
     float starSCar = 0;
+    /// Who drives: asked for the input once per physics step. Unset: the keys and named
+    /// axes with this machine's handbrake binding. Set but gone or switched off: no input
+    /// (the coasting brake holds the machine), never the keyboard by surprise.
+    Ref<DriveInputSource> driver;
 
     /// All wheels, front first then rear; built before the first frame, never rebuilt.
     const std::vector<WheelData>& wheels() const { return wheels_; }
 
     /// A record for `model` following `collider`, spin 0, start position = model's local one.
     static WheelData SetupWheels(const Ref<SceneObject>& model, const Ref<Wheel>& collider);
-    /// One physics step of steering, drive and braking; accel and steer in [-1, 1].
+    /// One physics step of steering, drive and braking from a driver's input (clamped).
+    void CarMove(const DriveInput& in);
+    /// CarMove with accel and steer in [-1, 1] and the handbrake from this machine's key.
     void CarMove(float accel, float steer);
+    /// This physics step's input: the driver's, or the keys and named axes when unset.
+    DriveInput driveInput();
+    /// One physics step of driving: CarMove with `in`, then UpdateWheels.
+    void drive(const DriveInput& in);
     /// Seats and spins every wheel model, then reports the speed.
     void UpdateWheels();
     /// Moves the engine pitch one frame toward its target.
@@ -122,6 +134,8 @@ template <class T> void WheelDrivetrain::describeDrive(TypeBuilder<T>& t) {
         .field("maxPitch", &WheelDrivetrain::maxPitch)
         .field("audioSourceCar", &WheelDrivetrain::audioSourceCar)
         .state("starSCar", &WheelDrivetrain::starSCar)
+        .field("driver", &WheelDrivetrain::driver)
+        .optional()
         .warnings([](const T& d, std::vector<std::string>& out) { checkWheelLists(d, out); });
 }
 

@@ -11,7 +11,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "game/carrier/ONOFFTruckCrane.h"
+#include "game/crane/ONOFFTruckCrane.h"
 
 #include <array>
 

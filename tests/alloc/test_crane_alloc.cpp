@@ -1,10 +1,10 @@
 // The crane rig worked by keys with the hook released: once warm, its frames (slewing,
 // luffing, telescoping, hoist, outriggers, panel readouts, the five cables, the hanging hook)
 // touch the heap not once.
-#include "engine/core/Reflection.h"
 #include "engine/input/Input.h"
 #include "engine/math/Quaternion.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Transform.h"
 #include "tests/alloc/AllocationWindow.h"

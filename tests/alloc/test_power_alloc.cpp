@@ -5,8 +5,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Transform.h"
-#include "game/carrier/ONOFFTruckCrane.h"
 #include "game/carrier/Trailer.h"
+#include "game/crane/ONOFFTruckCrane.h"
 #include "tests/alloc/AllocationWindow.h"
 
 #include <gtest/gtest.h>

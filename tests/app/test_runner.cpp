@@ -2,10 +2,10 @@
 // executables: siteworks (engine components only) and the test bed (plus test components).
 #include "app/ScenarioRunner.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reflection.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 #include "tests/support/TempDir.h"
 
@@ -507,7 +507,7 @@ TEST(CommandLine, DemoRunsTheTourBesideTheBuildList) {
     // announced first.
     Outcome o = runExe(SW_EXE, {"--build-list", buildList});
     EXPECT_EQ(o.code, 2) << o.output;
-    EXPECT_TRUE(contains(o.output, "siteworks: no window yet; running the headless demo")) << o.output;
+    EXPECT_TRUE(contains(o.output, "siteworks: no display; running the headless demo")) << o.output;
     EXPECT_TRUE(contains(o.output, "no demo script at " + dir.path("levels/demo.sw"))) << o.output;
 
     const std::string demo = dir.file("levels/demo.sw", "scene box\nframes 2\nexpect Box position.z == 3\n");
@@ -516,7 +516,7 @@ TEST(CommandLine, DemoRunsTheTourBesideTheBuildList) {
     EXPECT_TRUE(contains(o.output, "scenario " + demo + ": 1 expects, 0 failed, 2 frames")) << o.output;
     o = runExe(SW_EXE, {"--demo", "--headless", "--build-list", buildList});
     EXPECT_EQ(o.code, 0) << o.output;
-    EXPECT_FALSE(contains(o.output, "no window yet")) << o.output;
+    EXPECT_FALSE(contains(o.output, "no display")) << o.output;
 }
 
 /// The files a demo run's summary lists ("demo: screenshot PATH"), in order.

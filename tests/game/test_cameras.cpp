@@ -1,9 +1,9 @@
 // The orbit, cab and free cameras: angle clamping, the orbit pose, mouse gains, zoom, the
 // pause key with the cursor, and what happens without a target, on scenes built in code.
 #include "engine/core/Time.h"
+#include "engine/input/Cursor.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
-#include "engine/ui/Cursor.h"
 #include "game/cameras/CamCabine.h"
 #include "game/cameras/CameraOrbitCar.h"
 #include "game/cameras/CameraOrbitEx.h"

@@ -12,6 +12,7 @@
 #include "game/carrier/CarControllerCrane.h"
 #include "game/carrier/CarControllerEX.h"
 #include "game/carrier/CarControllerTruck.h"
+#include "game/carrier/DriveInput.h"
 #include "game/carrier/KeyController.h"
 #include "game/carrier/UISpeedTractor.h"
 #include "tests/audio/WavFile.h"
@@ -164,6 +165,91 @@ TEST(CarMoveBindings, UnboundHandbrakeNeverBrakesAndPlainVariantUsesLeftShift) {
         rig.drive->CarMove(1, 0);
         EXPECT_FLOAT_EQ(rig.rear->brakeTorque, 50);
     }
+}
+
+// ---- driver input -----------------------------------------------------------------------
+
+/// A driver that hands over whatever the test sets.
+class ScriptDriver : public DriveInputSource {
+    SW_COMPONENT(ScriptDriver)
+  public:
+    DriveInput next;
+    int asked = 0;
+    DriveInput driveInput() override {
+        ++asked;
+        return next;
+    }
+};
+void ScriptDriver::describe(TypeBuilder<ScriptDriver>&) {}
+
+enum class DriverState { Unset, Driving, Disabled, Destroyed };
+
+struct DriverCase {
+    const char* name;
+    DriverState state;
+    DriveInput given; ///< what the driver hands over
+    float frontSteer, rearBrake, rearMotor;
+};
+
+class DriverTable : public ::testing::TestWithParam<DriverCase> {};
+
+// The keyboard holds full throttle, right steering and the handbrake throughout: only an
+// unset driver lets it drive.
+TEST_P(DriverTable, TheMachineDrivesFromItsDriverOnly) {
+    const DriverCase& c = GetParam();
+    Rig<CarControllerTruck> rig;
+    SceneObject* seat = rig.engine.scene().createObject("Seat");
+    auto* driver = seat->addComponent<ScriptDriver>();
+    driver->next = c.given;
+    if (c.state != DriverState::Unset) rig.drive->driver = driver;
+    if (c.state == DriverState::Disabled) driver->setEnabled(false);
+    if (c.state == DriverState::Destroyed) rig.engine.scene().destroy(seat);
+    rig.steps(1);
+    Input::holdAxis("Vertical", 1);
+    Input::holdAxis("Horizontal", 1);
+    Input::setKey(Key::Space, true);
+    rig.steps(1);
+    EXPECT_FLOAT_EQ(rig.front->steerAngle, c.frontSteer);
+    EXPECT_FLOAT_EQ(rig.rear->brakeTorque, c.rearBrake);
+    EXPECT_FLOAT_EQ(rig.rear->motorTorque, c.rearMotor);
+    if (c.state == DriverState::Driving) {
+        EXPECT_EQ(driver->asked, 2) << "asked once per physics step";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivetrain, DriverTable,
+    ::testing::Values(
+        DriverCase{"UnsetDrivesFromKeysAndAxes", DriverState::Unset, {}, 30, 50, 25},
+        DriverCase{"DriverReverses", DriverState::Driving, {-0.5f, -1, 0, false, false}, -30, 0, -12.5f},
+        DriverCase{"DriverHandbrake", DriverState::Driving, {1, 0, 0, true, false}, 0, 50, 25},
+        DriverCase{
+            "FootBrakeAtFullTravelBrakesLikeCoasting", DriverState::Driving, {0.5f, 0, 1, false, false}, 0, 980, 12.5f},
+        DriverCase{"FootBrakeNeverWeakensTheHandbrake", DriverState::Driving, {0, 0, 0.01f, true, false}, 0, 50, 0},
+        DriverCase{"FootBrakeOverHandbrake", DriverState::Driving, {0, 0, 0.5f, true, false}, 0, 490, 0},
+        DriverCase{"OutOfRangeIsClamped", DriverState::Driving, {4, -9, 0, false, false}, -30, 0, 25},
+        DriverCase{"NotANumberReadsZero",
+                   DriverState::Driving,
+                   {std::nanf(""), std::nanf(""), std::nanf(""), false, false},
+                   0,
+                   980,
+                   0},
+        DriverCase{"SwitchedOffDriverHandsNothing", DriverState::Disabled, {1, 1, 0, false, false}, 0, 980, 0},
+        // Driven one step before it went: coasting keeps that step's motor torque.
+        DriverCase{"GoneDriverHandsNothing", DriverState::Destroyed, {1, 1, 0, false, false}, 0, 980, 25}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DriverInput, TwoMachinesDriveApartAndThePlainVariantTakesADriverToo) {
+    Rig<CarControllerEX> a;
+    SceneObject* seat = a.engine.scene().createObject("Seat");
+    auto* driver = seat->addComponent<ScriptDriver>();
+    driver->next = {0.4f, 0.5f, 0, false, false};
+    a.drive->driver = driver;
+    a.steps(2);
+    EXPECT_FLOAT_EQ(a.front->steerAngle, 15);
+    EXPECT_FLOAT_EQ(a.rear->motorTorque, 10);
+    EXPECT_FLOAT_EQ(a.drive->starSCar, 0.4f);
+    EXPECT_GT(a.rear->rpm(), 0) << "the driver's throttle turns the wheels";
 }
 
 // ---- key chords --------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "engine/render/Light.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
-#include "game/carrier/ONOFFTruckCrane.h"
+#include "game/crane/ONOFFTruckCrane.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 // Components that exist only for the loader tests: one field of every kind, and a target
 // with handlers of every argument kind.
-#include "engine/core/Value.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Value.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // Hook order, enable/disable, scaled time and the fixed physics step.
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Cursor.h"
 #include "engine/scene/Engine.h"
-#include "engine/ui/Cursor.h"
 #include "tests/components/TestComponents.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,14 @@ std::vector<std::string> take() {
     std::vector<std::string> l;
     l.swap(hookLog());
     return l;
+}
+
+/// The disable and destroy hooks logged since the last take().
+std::vector<std::string> ends() {
+    std::vector<std::string> out;
+    for (const std::string& h : take())
+        if (h.ends_with(":disable") || h.ends_with(":destroy")) out.push_back(h);
+    return out;
 }
 
 struct Lifecycle : ::testing::Test {
@@ -141,6 +149,50 @@ TEST_F(Lifecycle, DestroyRunsDisableThenDestroyAtEndOfFrame) {
                                                  "k:disable", "k:destroy"}));
     EXPECT_FALSE(ref);
     EXPECT_EQ(engine.scene().find("O"), nullptr);
+}
+
+// One end for every component, whichever way it comes: a running one is disabled, then
+// destroyed; a disabled one that was created is only destroyed; each hook runs once.
+struct EndCase {
+    const char* name;
+    enum class Way { SceneTearDown, DestroyObject, DestroyComponent } way;
+    std::vector<std::string> hooks; ///< disable and destroy hooks at the end
+    std::vector<std::string> later; ///< those when the scene is replaced afterwards
+};
+
+TEST_F(Lifecycle, ComponentsEndTheSameWayOnTearDownAndAlone) {
+    using Way = EndCase::Way;
+    const EndCase cases[] = {
+        {"scene tear-down", Way::SceneTearDown, {"on:disable", "on:destroy", "off:destroy"}, {}},
+        {"object destroyed", Way::DestroyObject, {"on:disable", "on:destroy", "off:destroy"}, {}},
+        {"one component destroyed", Way::DestroyComponent, {"on:disable", "on:destroy"}, {"off:destroy"}},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.setScene(std::make_unique<Scene>("ends"));
+        SceneObject* o = engine.scene().createObject("O");
+        HookProbe* on = probe(o, "on");
+        probe(o, "off")->setEnabled(false);
+        engine.frame(0.001f);
+        take();
+        switch (c.way) {
+        case Way::SceneTearDown:
+            engine.setScene(std::make_unique<Scene>("next"));
+            break;
+        case Way::DestroyObject:
+            destroy(o);
+            engine.frame(0.001f);
+            break;
+        case Way::DestroyComponent:
+            destroy(on);
+            engine.frame(0.001f);
+            break;
+        }
+        EXPECT_EQ(ends(), c.hooks);
+        // Nothing ends twice: replacing the scene ends only what is left.
+        engine.setScene(std::make_unique<Scene>("after"));
+        EXPECT_EQ(ends(), c.later);
+    }
 }
 
 TEST_F(Lifecycle, SceneReplacementDestroysOldObjects) {

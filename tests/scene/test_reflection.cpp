@@ -14,7 +14,7 @@ enum class Motion { Locked, Limited, Free };
 
 class Described : public Component {
     SW_COMPONENT(Described)
-public:
+  public:
     int count = 3;
     float rate = 1.5f;
     Key key = Key::J;
@@ -25,7 +25,7 @@ public:
     void say(std::string s) { lastText = std::move(s); }
     void bump(int n) { count += n; }
 
-private:
+  private:
     bool secret_ = true;
 };
 void Described::describe(TypeBuilder<Described>& t) {

@@ -1,10 +1,10 @@
 #pragma once
 #include "engine/core/Ref.h"
-#include "engine/core/Value.h"
 #include "engine/input/Input.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/Value.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "game/carrier/ONOFFTruckCrane.h"
+#include "game/crane/ONOFFTruckCrane.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"

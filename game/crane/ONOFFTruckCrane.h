@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "game/carrier/KeyController.h"
+#include "game/carrier/TruckCranePower.h"
 
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ class Trailer;
 
 /// The truck crane level's power and mode hub. Boolean flags named as "ready for the next
 /// press" read true while the thing they switch is off. Times in seconds of scaled time.
-class ONOFFTruckCrane : public Component {
+class ONOFFTruckCrane : public TruckCranePower {
     SW_COMPONENT(ONOFFTruckCrane)
   public:
     /// Wait between the start sound and the running sound, seconds.
@@ -62,8 +63,6 @@ class ONOFFTruckCrane : public Component {
     Ref<AudioSource> sound_Truck;
     /// Truck engine running.
     bool startEngineIE_Sound_Truck = false;
-    /// Truck engine off (ready to start); the trailer coupling reads it.
-    bool startTruck_Bool = true;
     /// Truck engine off; false blocks the crane's start and the cab camera.
     bool onBlockTruck_Bool = true;
     /// Carries a BoxCollider enabled only while the truck engine runs.
@@ -106,8 +105,6 @@ class ONOFFTruckCrane : public Component {
     Ref<CraneController> craneControllerScript;
     /// The orbit camera is the active one.
     bool onCameraCabine_Bool = true;
-    /// Crane mode may be switched by key; the crane writes it every frame (hook stowed).
-    bool checkOoOffCraneTruck = true;
     /// Headlight button image (white, alpha 255 lit / 50 dimmed).
     Ref<Image> headlightsImage;
     /// Indicator button image (white, alpha 255 lit / 50 dimmed).

@@ -15,7 +15,7 @@ class SceneObject;
 /// A dynamically typed value: what level files, scenario scripts and the inspector pass
 /// to and read from described fields and handlers.
 class Value {
-public:
+  public:
     enum class Kind { None, Bool, Int, Float, String, Vector3, Color, Object, List };
 
     Value() = default;
@@ -64,7 +64,7 @@ public:
 
     bool operator==(const Value& o) const { return v_ == o.v_; }
 
-private:
+  private:
     std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector3, Color, SceneObject*,
                  std::vector<Value>>
         v_;
