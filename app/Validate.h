@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/scene/SceneLoader.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@ namespace sw {
 /// "scenes") checks every scene it lists; a scenario script (.sw) reports its first syntax
 /// error. Template files must lie beside the scene or in `levelsFolder`. Each file is checked once. Prints one line per
 /// message (warnings prefixed "warning: ") and a closing summary line. Returns 0 when no file has errors, else 1.
-int validateFiles(const std::vector<std::string>& files, std::ostream& out, const std::string& levelsFolder = "levels");
+int validateFiles(const std::vector<std::string>& files, std::ostream& out,
+                  const std::string& levelsFolder = kDefaultLevelsFolder);
 
 } // namespace sw

@@ -33,13 +33,17 @@ inline constexpr std::size_t kMaxSceneFileBytes = 32u * 1024u * 1024u;
 /// Deeper JSON nesting is refused.
 inline constexpr int kMaxSceneNesting = kMaxJsonNesting;
 
+/// The folder of the default build list (levels/build.json), relative to the working folder.
+inline constexpr const char* kDefaultLevelsFolder = "levels";
+
 /// Reads, checks and builds a scene file (templates from other files included). Template
 /// files must resolve (symlinks included) inside the scene's own folder or `levelsFolder`
-/// (the build list's folder, when there is one).
-LoadResult loadSceneFile(const std::string& path, const std::string& levelsFolder = {});
+/// (the build list's folder).
+LoadResult loadSceneFile(const std::string& path, const std::string& levelsFolder = kDefaultLevelsFolder);
 /// As loadSceneFile for text already in memory; `fileName` names it in messages and is the
 /// base for relative template files.
-LoadResult loadSceneText(std::string_view text, const std::string& fileName, const std::string& levelsFolder = {});
+LoadResult loadSceneText(std::string_view text, const std::string& fileName,
+                         const std::string& levelsFolder = kDefaultLevelsFolder);
 
 /// levels/build.json: the scenes in build-index order.
 struct BuildList {
