@@ -1276,8 +1276,10 @@ LoadResult Loader::run(std::string_view text, const std::string& fileName, const
     std::error_code ec;
     if (fs::path own = fs::canonical(filePath.parent_path().empty() ? "." : filePath.parent_path(), ec); !ec)
         templateRoots_.push_back(std::move(own));
-    if (!levelsFolder.empty())
-        if (fs::path levels = fs::canonical(levelsFolder, ec); !ec) templateRoots_.push_back(std::move(levels));
+    // The game's own levels folder too: test and player-made build lists place its machines.
+    for (const std::string& folder : {levelsFolder, std::string(kDefaultLevelsFolder)})
+        if (!folder.empty())
+            if (fs::path levels = fs::canonical(folder, ec); !ec) templateRoots_.push_back(std::move(levels));
     fileByKey_.emplace(canonicalKey(filePath), main_);
     std::string sceneName = filePath.stem().string();
 

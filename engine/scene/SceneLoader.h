@@ -37,8 +37,8 @@ inline constexpr int kMaxSceneNesting = kMaxJsonNesting;
 inline constexpr const char* kDefaultLevelsFolder = "levels";
 
 /// Reads, checks and builds a scene file (templates from other files included). Template
-/// files must resolve (symlinks included) inside the scene's own folder or `levelsFolder`
-/// (the build list's folder).
+/// files must resolve (symlinks included) inside the scene's own folder, `levelsFolder` (the
+/// build list's folder) or the game's own levels folder.
 LoadResult loadSceneFile(const std::string& path, const std::string& levelsFolder = kDefaultLevelsFolder);
 /// As loadSceneFile for text already in memory; `fileName` names it in messages and is the
 /// base for relative template files.
