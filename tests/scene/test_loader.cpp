@@ -505,7 +505,7 @@ TEST(SceneLoader, TemplateFilesStayInsideTheLevelFolders) {
 namespace {
 
 /// Peak resident memory of this process so far (VmHWM), bytes.
-long peakResidentBytes() {
+[[maybe_unused]] long peakResidentBytes() {
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);)
         if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) * 1024;
