@@ -5,6 +5,7 @@
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/core/AssetName.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/GlContext.h"
@@ -787,28 +788,36 @@ struct ScenarioRunner::Session {
             " — expected a log line containing " + script::formatValue(Value(cmd.target)) + ", actual no such line");
     }
 
-    void dump(const Command& cmd) {
+    /// Where `dump` and `screenshot` write: a relative name inside the run's output folder
+    /// (--screenshots, else the working folder), never a path out of it, never onto a
+    /// folder, device, FIFO or symlink already there.
+    std::filesystem::path outputFile(const Command& cmd, const char* action, std::string_view suffix) {
         namespace fs = std::filesystem;
-        const fs::path target(cmd.target);
+        if (!isSafeAssetName(cmd.target) || !cmd.target.ends_with(suffix))
+            fail(cmd.line, std::string(action) + ": " + script::formatValue(Value(cmd.target)) +
+                               " must be a relative file name ending in " + std::string(suffix) +
+                               " (letters, digits, ' ', '_', '-', '.', '/'; no \"..\")");
+        const fs::path target = fs::path(options.screenshotDir.empty() ? "." : options.screenshotDir) / cmd.target;
         std::error_code ec;
-        if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-        const Status written = writeFileAtomically(cmd.target, snapshotScene(engine.scene()).dump(2) + "\n");
+        const fs::file_status st = fs::symlink_status(target, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st))
+            fail(cmd.line, std::string(action) + ": " + target.string() + " is not a regular file; it is left alone");
+        fs::create_directories(target.parent_path(), ec);
+        return target;
+    }
+
+    void dump(const Command& cmd) {
+        const std::filesystem::path target = outputFile(cmd, "dump", ".json");
+        const Status written = writeFileAtomically(target.string(), snapshotScene(engine.scene()).dump(2) + "\n");
         if (!written) fail(cmd.line, "dump: " + written.error());
     }
 
     void screenshot(const Command& cmd) {
         namespace fs = std::filesystem;
-        // The name picks a file inside the screenshots folder, never a path out of it.
-        if (!isSafeAssetName(cmd.target) || !cmd.target.ends_with(".png"))
-            fail(cmd.line, "screenshot: \"" + cmd.target +
-                               "\" must be a relative file name ending in .png (letters, digits, ' ', '_', '-', "
-                               "'.', '/'; no \"..\")");
+        const fs::path target = outputFile(cmd, "screenshot", ".png");
         OffscreenView& view = OffscreenView::get();
         SceneRenderer* renderer = view.renderer.get();
         if (!renderer) fail(cmd.line, "screenshot: rendering is not available here (" + view.error + ")");
-        const fs::path target = fs::path(options.screenshotDir.empty() ? "." : options.screenshotDir) / cmd.target;
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
         renderer->render(engine.scene(), engine.interpolationAlpha());
         if (view.ui)
             view.ui->draw(engine.scene(), renderer->framebuffer(), renderer->width(), renderer->height(),
@@ -967,19 +976,15 @@ RunResult ScenarioRunner::run(std::string_view scriptText, const std::string& fi
 }
 
 RunResult ScenarioRunner::runFile(const std::string& path) {
-    std::error_code ec;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    std::string text;
+    if (std::string e = readTextFile(path, script::kMaxScriptFileBytes, text); !e.empty()) {
         RunResult r;
         r.exitCode = 2;
-        r.output = path + ": error: cannot read the script\n";
-        if (options_.sink) options_.sink(path + ": error: cannot read the script", true);
+        r.output = path + ": error: cannot read the script: " + e + "\n";
+        if (options_.sink) options_.sink(path + ": error: cannot read the script: " + e, true);
         return r;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return run(text.str(), path);
+    return run(text, path);
 }
 
 } // namespace sw

@@ -351,6 +351,7 @@ template <class T, class Item> struct ListKind : Data<std::vector<T>> {
     static Value get(const FieldDesc&, void* p) { return Value::list(listOf(as<std::vector<T>>(p))); }
     static void read(Reading& in) {
         if (in.n.type != JsonType::Array) return in.takes(in.node, "an array");
+        if (in.n.count > kMaxListItems) return in.error(in.node, in.what + " " + listTooLongText(in.n.count));
         std::vector<Value> items;
         items.reserve(in.n.count);
         bool ok = true;
@@ -499,6 +500,7 @@ struct RefList : References {
     }
     static void read(Reading& in) {
         if (in.n.type != JsonType::Array) return in.refError(in.node, "an array of references");
+        if (in.n.count > kMaxListItems) return in.error(in.node, in.what + " " + listTooLongText(in.n.count));
         std::vector<Value> items;
         items.reserve(in.n.count);
         bool ok = true;
@@ -573,7 +575,7 @@ void readEvents(const FieldDesc& fd, Component& c, LevelRead& r, std::uint32_t n
             continue;
         }
         const JsonMember *target = nullptr, *fn = nullptr, *arg = nullptr;
-        for (const JsonMember& m : doc.members(call)) {
+        for (const JsonMember& m : doc.objectMembers(call)) {
             std::string_view k = doc.key(m);
             if (k == "target")
                 target = &m;

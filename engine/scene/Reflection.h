@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -91,6 +92,14 @@ struct TypeInfo {
     /// Optional level-data check the loader runs once per placed component after references
     /// resolve: each text it appends is a warning (data that loads but plays wrongly).
     std::function<void(const Component&, std::vector<std::string>&)> dataWarnings;
+    /// What one scene may hold of a costly kind (dynamic bodies): the loader refuses a scene
+    /// whose components `counts` more than `limit` times, naming the first one past it.
+    struct Budget {
+        std::string what; ///< plural, for the message ("dynamic bodies")
+        std::size_t limit = 0;
+        std::function<bool(const Component&)> counts;
+    };
+    std::optional<Budget> budget;
 
     const FieldDesc* field(std::string_view n) const;
     const HandlerDesc* handler(std::string_view n) const;
@@ -111,7 +120,7 @@ void copyField(const FieldDesc& f, Component& dst, Component& src);
 
 /// The process-wide table of component types, filled by SW_REGISTER_COMPONENT.
 class TypeRegistry {
-public:
+  public:
     static void add(const TypeInfo* info);
     static const TypeInfo* find(std::string_view name);
     static const std::vector<const TypeInfo*>& all();
@@ -121,7 +130,7 @@ template <class T> const TypeInfo& typeInfoOf();
 
 /// Builds a TypeInfo from a component's static describe(TypeBuilder<T>&).
 template <class T> class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     /// A public field that level files and `set` may write.
@@ -136,8 +145,7 @@ public:
     }
     /// An enum field stored as its underlying integer, written by name.
     template <class C, class M>
-    TypeBuilder& enumField(std::string_view name, M C::*member, std::vector<std::string> names,
-                           bool readOnly = false) {
+    TypeBuilder& enumField(std::string_view name, M C::*member, std::vector<std::string> names, bool readOnly = false) {
         static_assert(std::is_enum_v<M> && sizeof(M) == sizeof(int), "enum fields need an int-sized enum");
         add<C, M>(name, member, readOnly, std::move(names));
         return *this;
@@ -160,6 +168,13 @@ public:
         info_.dataWarnings = [check = std::move(check)](const Component& c, std::vector<std::string>& out) {
             check(static_cast<const T&>(c), out);
         };
+        return *this;
+    }
+    /// Sets the type's per-scene budget (see TypeInfo::budget).
+    TypeBuilder& budget(std::string what, std::size_t limit, std::function<bool(const T&)> counts) {
+        info_.budget = TypeInfo::Budget{std::move(what), limit, [counts = std::move(counts)](const Component& c) {
+                                            return counts(static_cast<const T&>(c));
+                                        }};
         return *this;
     }
     /// Marks the field declared last as a reference that may stay unset (no validate warning).
@@ -215,13 +230,20 @@ private:
         HandlerDesc h;
         h.name = name;
         h.isMessage = isMessage;
-        if constexpr (std::is_same_v<Raw, bool>) h.arg = HandlerDesc::Arg::Bool;
-        else if constexpr (std::is_same_v<Raw, int>) h.arg = HandlerDesc::Arg::Int;
-        else if constexpr (std::is_same_v<Raw, float>) h.arg = HandlerDesc::Arg::Float;
-        else if constexpr (std::is_same_v<Raw, std::string>) h.arg = HandlerDesc::Arg::String;
-        else if constexpr (std::is_same_v<Raw, Vector3>) h.arg = HandlerDesc::Arg::Vector3;
-        else if constexpr (std::is_same_v<Raw, SceneObject*>) h.arg = HandlerDesc::Arg::Object;
-        else static_assert(sizeof(Raw) == 0, "unsupported handler argument");
+        if constexpr (std::is_same_v<Raw, bool>)
+            h.arg = HandlerDesc::Arg::Bool;
+        else if constexpr (std::is_same_v<Raw, int>)
+            h.arg = HandlerDesc::Arg::Int;
+        else if constexpr (std::is_same_v<Raw, float>)
+            h.arg = HandlerDesc::Arg::Float;
+        else if constexpr (std::is_same_v<Raw, std::string>)
+            h.arg = HandlerDesc::Arg::String;
+        else if constexpr (std::is_same_v<Raw, Vector3>)
+            h.arg = HandlerDesc::Arg::Vector3;
+        else if constexpr (std::is_same_v<Raw, SceneObject*>)
+            h.arg = HandlerDesc::Arg::Object;
+        else
+            static_assert(sizeof(Raw) == 0, "unsupported handler argument");
         h.invoke = [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(convertArg<Raw>(v)); };
         info_.handlers.push_back(std::move(h));
     }
@@ -265,7 +287,8 @@ template <class T> const TypeInfo& typeInfoOf() {
         } else {
             ti->clone = [ti](const Component& src) {
                 std::unique_ptr<Component> c = ti->create();
-                for (const FieldDesc& f : ti->fields) copyField(f, *c, const_cast<Component&>(src));
+                for (const FieldDesc& f : ti->fields)
+                    copyField(f, *c, const_cast<Component&>(src));
                 return c;
             };
         }
@@ -283,13 +306,15 @@ template <class T> struct ComponentRegistrar {
 } // namespace sw
 
 /// Inside a component class: its type name, its TypeInfo and the describe() declaration.
-#define SW_COMPONENT(T)                                                                   \
-public:                                                                                   \
-    static constexpr std::string_view kTypeName = #T;                                     \
-    const ::sw::TypeInfo& typeInfo() const override { return ::sw::typeInfoOf<T>(); }     \
-    static void describe(::sw::TypeBuilder<T>& t);                                        \
-                                                                                          \
-private:
+#define SW_COMPONENT(T)                                                                                                \
+  public:                                                                                                              \
+    static constexpr std::string_view kTypeName = #T;                                                                  \
+    const ::sw::TypeInfo& typeInfo() const override {                                                                  \
+        return ::sw::typeInfoOf<T>();                                                                                  \
+    }                                                                                                                  \
+    static void describe(::sw::TypeBuilder<T>& t);                                                                     \
+                                                                                                                       \
+  private:
 
 /// In the component's source file: makes the type known to level files and scripts.
 #define SW_REGISTER_COMPONENT(T) static const ::sw::ComponentRegistrar<T> swRegistrar_##T{};

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
+#include "engine/core/TextFile.h"
 #include "engine/input/Input.h"
 #include "engine/scene/JsonLines.h"
 #include "engine/scene/Reflection.h"
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -36,6 +36,8 @@ constexpr std::size_t kMaxLoadedParts = 50000;
 /// Copies also repeat every list element and string of what they copy, which the part
 /// count does not see: the JSON values plus string and key bytes all copies may repeat.
 constexpr std::size_t kMaxCopiedWeight = 8u * 1024u * 1024u;
+/// Messages listed per load (errors and warnings each); the rest are counted as one line.
+constexpr std::size_t kMaxMessages = 200;
 /// Templates nested inside templates deeper than this are refused: building each level
 /// costs native stack.
 constexpr std::size_t kMaxTemplateDepth = 32;
@@ -44,25 +46,11 @@ std::string sizeText(std::size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-std::string tooLargeText(std::uintmax_t bytes) {
-    return "file too large (" + std::to_string(bytes) + " bytes; the limit is " + sizeText(kMaxSceneFileBytes) + ")";
+/// Reads a whole scene file, refusing special and oversized files before reading.
+std::string readFile(const std::string& path, std::string& out) {
+    return readTextFile(path, kMaxSceneFileBytes, out);
 }
 
-/// Reads a whole file, refusing oversized ones before reading. Returns an error text or "".
-std::string readFile(const std::string& path, std::string& out) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return "is a folder, not a file";
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return "cannot open file";
-    if (size > kMaxSceneFileBytes) return tooLargeText(size);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot open file";
-    out.resize(static_cast<std::size_t>(size));
-    in.read(out.data(), static_cast<std::streamsize>(size));
-    out.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return "cannot read file";
-    return {};
-}
 
 std::string canonicalKey(const fs::path& p) {
     std::error_code ec;
@@ -194,7 +182,7 @@ template <class F> void forEachDepthFirst(SceneObject& o, F&& f) {
 
 class Loader {
   public:
-    LoadResult run(std::string_view text, const std::string& fileName);
+    LoadResult run(std::string_view text, const std::string& fileName, const std::string& levelsFolder);
 
   private:
     struct Msg {
@@ -225,6 +213,16 @@ class Loader {
     // ---- messages ------------------------------------------------------------------------
     void report(std::vector<Msg>& to, const FileCtx& f, int line, std::string path, std::string text,
                 std::uint32_t dedupeNode = UINT32_MAX) {
+        // A file of a million bad values would cost more in messages than in text.
+        if (to.size() > kMaxMessages) return;
+        if (to.size() == kMaxMessages) {
+            to.push_back({f.order, LoadMessage{f.name,
+                                               0,
+                                               {},
+                                               "more than " + std::to_string(kMaxMessages) +
+                                                   " problems; the rest are not listed"}});
+            return;
+        }
         if (dedupeNode != UINT32_MAX) {
             // Copies of one template repeat the same check on the same text: say it once.
             std::string key = std::to_string(f.order) + ":" + std::to_string(dedupeNode) + ":" + text;
@@ -286,11 +284,14 @@ class Loader {
     void resolve(const Pending& p);
     SceneObject* lookup(const Pending& p, std::uint32_t node);
     void warnUnset(const BuildCtx& ctx);
+    void checkBudgets(const BuildCtx& ctx);
     SceneObject* findPath(std::string_view path);
 
     std::vector<std::unique_ptr<FileCtx>> files_;
     std::unordered_map<std::string, FileCtx*> fileByKey_;
     FileCtx* main_ = nullptr;
+    /// Resolved folders template files may come from: the scene's own and the levels folder.
+    std::vector<fs::path> templateRoots_;
     Scope sceneScope_;
     BuildCtx sceneCtx_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
@@ -307,7 +308,8 @@ class Loader {
 
 bool Loader::parse(FileCtx& f, std::string_view text) {
     if (text.size() > kMaxSceneFileBytes) {
-        errorAt(f, 0, {}, tooLargeText(text.size()));
+        errorAt(f, 0, {},
+                "file too large (" + sizeText(text.size()) + "; the limit is " + sizeText(kMaxSceneFileBytes) + ")");
         return false;
     }
     std::vector<JsonError> errs;
@@ -354,6 +356,19 @@ FileCtx* Loader::openImport(const FileCtx& from, std::string_view relative, int 
 
     FileCtx& f = addFile(full.generic_string(), full.parent_path());
     fileByKey_.emplace(key, &f);
+    // Level data names template files like asset names: inside the levels, never "../", an
+    // absolute path or a symlink out of them. Checked on the resolved path before any read.
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(full, ec);
+    const bool inside = !ec && std::any_of(templateRoots_.begin(), templateRoots_.end(), [&](const fs::path& root) {
+        const fs::path rel = resolved.lexically_relative(root);
+        return !rel.empty() && *rel.begin() != "..";
+    });
+    if (!ec && !inside) {
+        errorAt(from, line, path,
+                "template file " + quoteForMessage(relative) + " is outside the scene's folder and the levels folder");
+        return nullptr;
+    }
     std::string text;
     if (std::string e = readFile(f.name, text); !e.empty()) {
         errorAt(from, line, path, "template file " + quoteForMessage(f.name) + ": " + e);
@@ -549,7 +564,7 @@ SceneObject* Loader::buildObject(FileCtx& f, std::uint32_t nodeIndex, BuildCtx& 
     }
     const JsonMember* keys[kKeyCount] = {};
     bool hasUnknown = false;
-    for (const JsonMember& m : doc.members(n)) {
+    for (const JsonMember& m : doc.objectMembers(n)) {
         int k = objectKeyIndex(doc.key(m));
         if (k < 0)
             hasUnknown = true;
@@ -831,9 +846,30 @@ void Loader::warnUnset(const BuildCtx& ctx) {
     }
 }
 
-LoadResult Loader::run(std::string_view text, const std::string& fileName) {
+// Templates can multiply a small file into more of a costly thing than a world can hold
+// (1,500 boxes on one spot took gigabytes): such a scene is refused, at the first one past.
+void Loader::checkBudgets(const BuildCtx& ctx) {
+    std::unordered_map<const TypeInfo*, std::size_t> used;
+    for (const CompEntry& e : ctx.comps) {
+        const TypeInfo& ti = e.comp->typeInfo();
+        if (!ti.budget || !ti.budget->counts(*e.comp)) continue;
+        if (++used[&ti] != ti.budget->limit + 1) continue;
+        errorAt(*e.file, static_cast<int>(e.file->doc.node(e.node).line), pathOf(&e.comp->object()),
+                "more than " + std::to_string(ti.budget->limit) + " " + ti.budget->what +
+                    " in one scene (the limit of what one scene may hold)");
+    }
+}
+
+LoadResult Loader::run(std::string_view text, const std::string& fileName, const std::string& levelsFolder) {
     const fs::path filePath(fileName);
     main_ = &addFile(fileName, filePath.parent_path());
+    std::error_code ec;
+    if (fs::path own = fs::canonical(filePath.parent_path().empty() ? "." : filePath.parent_path(), ec); !ec)
+        templateRoots_.push_back(std::move(own));
+    // The game's own levels folder too: test and player-made build lists place its machines.
+    for (const std::string& folder : {levelsFolder, std::string(kDefaultLevelsFolder)})
+        if (!folder.empty())
+            if (fs::path levels = fs::canonical(folder, ec); !ec) templateRoots_.push_back(std::move(levels));
     fileByKey_.emplace(canonicalKey(filePath), main_);
     std::string sceneName = filePath.stem().string();
 
@@ -878,6 +914,7 @@ LoadResult Loader::run(std::string_view text, const std::string& fileName) {
         for (const auto& t : main_->templates)
             if (t->proto) warnUnset(t->ctx);
         warnUnset(sceneCtx_);
+        checkBudgets(sceneCtx_);
     }
 
     LoadResult result;
@@ -905,19 +942,19 @@ LoadResult Loader::run(std::string_view text, const std::string& fileName) {
 
 } // namespace
 
-LoadResult loadSceneText(std::string_view text, const std::string& fileName) {
+LoadResult loadSceneText(std::string_view text, const std::string& fileName, const std::string& levelsFolder) {
     Loader loader;
-    return loader.run(text, fileName);
+    return loader.run(text, fileName, levelsFolder);
 }
 
-LoadResult loadSceneFile(const std::string& path) {
+LoadResult loadSceneFile(const std::string& path, const std::string& levelsFolder) {
     std::string text;
     if (std::string e = readFile(path, text); !e.empty()) {
         LoadResult r;
         r.errors.push_back({path, 0, {}, e});
         return r;
     }
-    return loadSceneText(text, path);
+    return loadSceneText(text, path, levelsFolder);
 }
 
 // ---- build list -------------------------------------------------------------------------------
@@ -951,7 +988,7 @@ Result<BuildList> BuildList::load(const std::string& path) {
             fail(static_cast<int>(scenesNode->line),
                  std::string("\"scenes\" is an array, not ") + jsonTypeName(*scenesNode));
         const fs::path dir = fs::path(path).parent_path();
-        std::span<const JsonMember> entries;
+        JsonMembers entries;
         if (scenesNode && scenesNode->type == JsonType::Array) entries = doc.members(*scenesNode);
         for (const JsonMember& em : entries) {
             const JsonNode& e = doc.value(em);
