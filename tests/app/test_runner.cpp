@@ -851,5 +851,41 @@ expect LevelFlow AudioSettings.musicOn == true
     EXPECT_EQ(b.code, 0) << b.output;
 }
 
+TEST(CommandLine, MouseSettingsChosenInTheMenuComeUpInTheNextRun) {
+    TempDir dir;
+    const std::string list = std::string(SW_SOURCE_DIR) + "/tests/scenarios/flow/build.json";
+    const std::string first = dir.file("first.sw", R"(click Canvas/Side/Settings
+frames 1
+click Canvas/Panels/SettingsPanel/MouseSpeed/Down
+frames 1
+click Canvas/Panels/SettingsPanel/MouseSpeed/Down
+frames 1
+click Canvas/Panels/SettingsPanel/MouseLook/Up
+frames 1
+expect prefs.mouseSensitivity == 80
+expect prefs.mouseLook == 1
+)");
+    const Outcome a = runExe(SW_TESTBED_EXE, {"--headless", "--build-list", list, "--data-dir", dir.path("data"),
+                                              "--scene", "Giris", "--script", first});
+    ASSERT_EQ(a.code, 0) << a.output;
+    const std::string second = dir.file("second.sw", R"(frames 1
+expect prefs.mouseSensitivity == 80
+expect prefs.mouseLook == 1
+click Canvas/Side/Settings
+frames 1
+expect Canvas/Panels/SettingsPanel/MouseSpeed/Value text == "80%"
+expect Canvas/Panels/SettingsPanel/MouseLook/Value text == "locked cursor"
+scene 1
+frames 2
+key tap Escape
+frames 2
+expect LevelFlow/Pause/Panel/MouseSpeed/Value text == "80%"
+expect LevelFlow/Pause/Panel/MouseLook/Value text == "locked cursor"
+)");
+    const Outcome b = runExe(SW_TESTBED_EXE, {"--headless", "--build-list", list, "--data-dir", dir.path("data"),
+                                              "--scene", "Giris", "--script", second});
+    EXPECT_EQ(b.code, 0) << b.output;
+}
+
 } // namespace
 } // namespace sw

@@ -1,5 +1,6 @@
-// The canvas layout check, and the crane yard's panels at four window sizes in each of its
-// states: no two panels partly cover each other and every panel stays on screen.
+// The canvas layout check, the crane yard's panels at four window sizes in each of its
+// states, and the settings rows of the menu and the pause overlay: no two panels partly cover
+// each other and every panel stays on screen.
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
@@ -116,6 +117,55 @@ TEST(Layout, CraneYardPanelsNeverClashAndStayOnScreenAtFourWindowSizes) {
                 EXPECT_GE(a.rect.y, -0.5f) << a.panel->name();
                 EXPECT_LE(a.rect.x + a.rect.w, s.width + 0.5f) << a.panel->name();
                 EXPECT_LE(a.rect.y + a.rect.h, s.height + 0.5f) << a.panel->name();
+            }
+        }
+    }
+    Input::reset();
+}
+
+// The settings rows of the menu and of the pause overlay, shown: no row covers another, the
+// panel clashes with nothing else on its canvas, and all of it stays on screen.
+TEST(Layout, SettingsRowsNeverClashAndStayOnScreenAtFourWindowSizes) {
+    struct Case {
+        const char* file;
+        const char* canvas;
+        const char* shown; // made active, as its button would
+        const char* rows;  // the object whose children are the rows
+    };
+    const Case cases[] = {
+        {"levels/menu.json", "Canvas", "Canvas/Panels/SettingsPanel", "Canvas/Panels/SettingsPanel"},
+        {"levels/crane_yard.json", "LevelFlow", "LevelFlow/Pause", "LevelFlow/Pause/Panel"},
+    };
+    const std::pair<float, float> sizes[] = {{800, 600}, {1280, 720}, {1920, 1080}, {2560, 1080}};
+    for (const Case& c : cases) {
+        Input::reset();
+        Engine engine;
+        LoadResult r = loadSceneFile(c.file);
+        ASSERT_TRUE(r.ok()) << c.file;
+        engine.setScene(std::move(r.scene));
+        engine.frame(1 / 60.0f);
+        SceneObject* shown = engine.scene().find(c.shown);
+        const SceneObject* canvas = engine.scene().find(c.canvas);
+        const SceneObject* rows = engine.scene().find(c.rows);
+        ASSERT_TRUE(shown && canvas && rows) << c.file;
+        shown->setActive(true);
+        engine.frame(1 / 60.0f);
+        ASSERT_NE(rows->find("MouseSpeed"), nullptr) << c.rows;
+        ASSERT_NE(rows->find("MouseLook"), nullptr) << c.rows;
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(std::string(c.rows) + " at " + std::to_string(int(w)) + "×" + std::to_string(int(h)));
+            const CanvasScaler s = CanvasScaler::forWindow(w, h);
+            for (const SceneObject* parent : {canvas, rows}) {
+                std::vector<PanelArea> areas;
+                layout::panelAreas(*parent, s, areas);
+                EXPECT_GE(areas.size(), parent == rows ? 7u : 1u);
+                EXPECT_TRUE(layout::clashes(areas).empty()) << describe(layout::clashes(areas));
+                for (const PanelArea& a : areas) {
+                    EXPECT_GE(a.rect.x, -0.5f) << a.panel->name();
+                    EXPECT_GE(a.rect.y, -0.5f) << a.panel->name();
+                    EXPECT_LE(a.rect.x + a.rect.w, s.width + 0.5f) << a.panel->name();
+                    EXPECT_LE(a.rect.y + a.rect.h, s.height + 0.5f) << a.panel->name();
+                }
             }
         }
     }
