@@ -30,6 +30,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,25 @@ class StepListener {
 };
 void addStepListener(PhysicsWorld& world, StepListener* listener);
 void removeStepListener(PhysicsWorld& world, StepListener* listener);
+
+/// Bodies in registration order (index < bodyCount; an entry may be nullptr while it leaves).
+std::size_t bodyCount(const PhysicsWorld& world);
+RigidBody* bodyAt(const PhysicsWorld& world, std::size_t i);
+/// The world-space box around every solid static collider in the world (false: none).
+bool staticColliderBounds(const PhysicsWorld& world, Vector3& min, Vector3& max);
+/// Changes whenever a collider or body joins or leaves the world.
+std::uint64_t colliderVersion(const PhysicsWorld& world);
+/// The world's keeper of WorldBounds (see engine/physics/WorldBounds.h), a step listener.
+std::unique_ptr<StepListener> makeBoundsKeeper(PhysicsWorld& world);
+
+/// True when code (or a moving parent) moved the object before this step's solve: a static
+/// collider set somewhere else, a body teleported, a kinematic part carried along. Valid in
+/// beforeSolve; everything woken by the move through contacts and joints is awake by then.
+bool movedThisStep(const btCollisionObject* object);
+
+/// The collision object a collider is simulated as (its body's for a part), or nullptr
+/// when it is not in the world.
+const btCollisionObject* collisionObjectOf(const Collider& collider);
 
 /// A ray hit with the Bullet objects behind it.
 struct BulletHit {

@@ -2,7 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
-#include "engine/render/SceneQuery.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 
 #include <cmath>
 #include <string>
@@ -59,12 +60,17 @@ void Camera::onCreate() {
     }
 }
 
+void Camera::onEnable() {
+    if (Scene* s = object().scene()) s->addView(*this, depth_);
+}
+
+void Camera::onDisable() {
+    if (Scene* s = object().scene()) s->removeView(*this);
+}
+
 Camera* Camera::current(const Scene& scene) {
-    Camera* best = nullptr;
-    forEachActive<Camera>(scene, [&](Camera& c) {
-        if (!best || c.depth_ > best->depth_) best = &c;
-    });
-    return best;
+    // Only cameras enter the scene's views.
+    return static_cast<Camera*>(scene.currentView());
 }
 
 } // namespace sw

@@ -36,6 +36,9 @@ class Camera : public Component {
 
     /// Brings out-of-range level values into range, with a log line.
     void onCreate() override;
+    /// Enters and leaves the scene's views, where current() finds it.
+    void onEnable() override;
+    void onDisable() override;
 
   private:
     float fieldOfView_ = 60;
