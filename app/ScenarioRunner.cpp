@@ -110,6 +110,12 @@ std::string displayToken(const Token& t) {
     return t.text;
 }
 
+/// "an event list", "a float list": a kind's name as a message says it.
+std::string withArticle(std::string_view noun) {
+    const bool vowel = !noun.empty() && std::string_view("aeiouAEIOU").find(noun.front()) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(noun);
+}
+
 std::string kindWord(const Value& v) {
     switch (v.kind()) {
     case Value::Kind::None:
@@ -415,12 +421,9 @@ struct ScenarioRunner::Session {
 
     /// The value a script argument stands for when written into a field of this kind.
     Value fieldValue(const FieldDesc& f, const Arg& arg, const std::string& label, const Command& cmd) {
-        switch (f.kind) {
-        case FieldKind::ObjectRef:
-        case FieldKind::ComponentRef:
-            return Value::object(referenced(arg, cmd));
-        case FieldKind::ObjectRefList:
-        case FieldKind::ComponentRefList: {
+        const FieldKindOps& kind = fieldKind(f.kind);
+        if (kind.refs == RefShape::One) return Value::object(referenced(arg, cmd));
+        if (kind.refs == RefShape::List) {
             if (arg.value.kind() != Value::Kind::List) fail(cmd.line, label + " takes a list of paths [a, b]");
             std::vector<Value> items;
             for (const Value& item : arg.value.asList()) {
@@ -433,15 +436,9 @@ struct ScenarioRunner::Session {
             }
             return Value::list(std::move(items));
         }
-        case FieldKind::String:
-        case FieldKind::Key:
-        case FieldKind::Enum:
-            if (arg.token.kind == Token::Kind::Word || arg.token.kind == Token::Kind::Quoted)
-                return Value(arg.token.text);
-            return arg.value;
-        default:
-            return arg.value;
-        }
+        if (kind.wordIsText && (arg.token.kind == Token::Kind::Word || arg.token.kind == Token::Kind::Quoted))
+            return Value(arg.token.text);
+        return arg.value;
     }
 
     void write(SceneObject& o, const Property& p, const Arg& arg, const Command& cmd) {
@@ -493,7 +490,8 @@ struct ScenarioRunner::Session {
         }
         FieldRef f = field(o, p, cmd);
         if (f.field->readOnly) fail(cmd.line, f.label + " is read-only");
-        if (f.field->kind == FieldKind::Events) fail(cmd.line, f.label + " is an event list; scripts cannot set it");
+        if (!fieldKind(f.field->kind).scriptSets)
+            fail(cmd.line, f.label + " is " + withArticle(fieldKind(f.field->kind).name) + "; scripts cannot set it");
         Value v;
         if (p.part.empty()) {
             v = fieldValue(*f.field, arg, f.label, cmd);

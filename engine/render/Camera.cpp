@@ -15,7 +15,9 @@ void Camera::describe(TypeBuilder<Camera>& t) {
         .field("depth", &Camera::depth_)
         .field("nearClip", &Camera::near_)
         .field("farClip", &Camera::far_)
-        .field("clearColor", &Camera::clearColor_);
+        .field("clearColor", &Camera::clearColor_)
+        .state("drawnOffset", &Camera::drawnOffset_)
+        .state("drawnPosition", &Camera::drawnPosition_);
 }
 SW_REGISTER_COMPONENT(Camera)
 
@@ -43,6 +45,12 @@ void Camera::setClipPlanes(float nearClip, float farClip) {
     }
     near_ = nearClip;
     far_ = farClip;
+}
+
+void Camera::setDrawnOffset(const Vector3& offset) {
+    const bool finite = std::isfinite(offset.x) && std::isfinite(offset.y) && std::isfinite(offset.z);
+    drawnOffset_ = finite ? offset : Vector3{};
+    drawnPosition_ = transform().position() + drawnOffset_;
 }
 
 void Camera::onCreate() {

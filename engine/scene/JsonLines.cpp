@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <limits>
@@ -318,6 +319,75 @@ std::string quoteForMessage(std::string_view s) {
     }
     out += cut ? "…'" : "'";
     return out;
+}
+
+namespace {
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+std::string numberText(const JsonNode& n) {
+    if (n.type == JsonType::Int) return std::to_string(n.i);
+    if (n.type == JsonType::UInt) return std::to_string(n.u);
+    char b[40];
+    std::snprintf(b, sizeof b, "%.9g", n.d);
+    return b;
+}
+
+bool jsonFloat(const JsonNode& n, float& out) {
+    if (!n.isNumber()) return false;
+    const double d = n.number();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool jsonInt(const JsonNode& n, int& out) {
+    constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (n.type == JsonType::Int) {
+        if (n.i < lo || n.i > hi) return false;
+        out = static_cast<int>(n.i);
+        return true;
+    }
+    if (n.type == JsonType::Float) {
+        // 3.0 is an integer written with a point; 3.5 is not.
+        if (!std::isfinite(n.d) || n.d != std::floor(n.d) || n.d < lo || n.d > hi) return false;
+        out = static_cast<int>(n.d);
+        return true;
+    }
+    return false;
+}
+
+bool jsonVector3(const JsonDoc& doc, const JsonNode& n, Vector3& out) {
+    if (n.type != JsonType::Array || n.count != 3) return false;
+    auto m = doc.members(n);
+    return jsonFloat(doc.value(m[0]), out.x) && jsonFloat(doc.value(m[1]), out.y) && jsonFloat(doc.value(m[2]), out.z);
+}
+
+bool jsonColor(const JsonDoc& doc, const JsonNode& n, Color& out) {
+    if (n.type == JsonType::String) {
+        std::string_view s = doc.str(n);
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+        float ch[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+            const int hi = hexDigit(s[1 + i * 2]), lo = hexDigit(s[2 + i * 2]);
+            if (hi < 0 || lo < 0) return false;
+            ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        out = Color(ch[0], ch[1], ch[2], ch[3]);
+        return true;
+    }
+    if (n.type != JsonType::Array || (n.count != 3 && n.count != 4)) return false;
+    float ch[4] = {1, 1, 1, 1};
+    auto m = doc.members(n);
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (!jsonFloat(doc.value(m[i]), ch[i])) return false;
+    out = Color(ch[0], ch[1], ch[2], ch[3]);
+    return true;
 }
 
 } // namespace sw

@@ -1,6 +1,9 @@
 #pragma once
-// Private to the scene loader: a small JSON tree that remembers the line of every value and
-// key, which nlohmann's own tree does not.
+// Private to the scene module (its loader and field kinds): a small JSON tree that remembers
+// the line of every value and key, which nlohmann's own tree does not.
+#include "engine/math/Color.h"
+#include "engine/math/Vector3.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -85,5 +88,18 @@ bool parseJsonLines(std::string_view text, int maxDepth, JsonDoc& doc, std::vect
 const char* jsonTypeName(const JsonNode& n);
 /// `s` quoted for a message: control bytes escaped, long text cut.
 std::string quoteForMessage(std::string_view s);
+
+// Level values read with the loader's guards: false for a value of another JSON type or one
+// out of range (every number finite and within float range; ints whole and within int range).
+
+/// A number's text as the file wrote it, for messages.
+std::string numberText(const JsonNode& n);
+bool jsonFloat(const JsonNode& n, float& out);
+/// 3.0 is an integer written with a point; 3.5 is not.
+bool jsonInt(const JsonNode& n, int& out);
+/// [x, y, z], three finite floats.
+bool jsonVector3(const JsonDoc& doc, const JsonNode& n, Vector3& out);
+/// [r, g, b], [r, g, b, a], "#RRGGBB" or "#RRGGBBAA".
+bool jsonColor(const JsonDoc& doc, const JsonNode& n, Color& out);
 
 } // namespace sw

@@ -4,6 +4,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/FieldKinds.h"
 #include "engine/scene/Value.h"
 
 #include <functional>
@@ -33,26 +34,6 @@ using EventList = std::vector<EventCall>;
 /// Missing targets are skipped; a missing handler is logged once per call.
 void invokeEvents(const EventList& events, const Value& eventValue = {});
 
-enum class FieldKind {
-    Bool,
-    Int,
-    Float,
-    String,
-    Vector3,
-    Color,
-    Quaternion, ///< a rotation, read and written as Euler degrees (z, then x, then y)
-    Key,
-    Enum,
-    ObjectRef,        ///< Ref<SceneObject>: "transform" and "scene object" references
-    ComponentRef,     ///< Ref<T> for a component type T
-    ObjectRefList,    ///< std::vector<Ref<SceneObject>>
-    ComponentRefList, ///< std::vector<Ref<T>>
-    FloatList,
-    IntList,
-    StringList,
-    Vector3List,
-    Events,
-};
 const char* fieldKindName(FieldKind k);
 
 /// One described field of a component type. `addr` gives the member inside a component of
@@ -80,10 +61,7 @@ struct FieldDesc {
     /// it unset is not worth a warning from `siteworks validate`.
     bool optional = false;
 
-    bool isReference() const {
-        return kind == FieldKind::ObjectRef || kind == FieldKind::ComponentRef || kind == FieldKind::ObjectRefList ||
-               kind == FieldKind::ComponentRefList;
-    }
+    bool isReference() const { return fieldKind(kind).refs != RefShape::None; }
 };
 
 /// A handler (callable from UI events and scripts) or a message (sendMessage).
@@ -196,15 +174,6 @@ public:
     }
 
 private:
-    template <class X> struct IsRef : std::false_type {};
-    template <class X> struct IsRef<Ref<X>> : std::true_type {
-        using type = X;
-    };
-    template <class X> struct IsVec : std::false_type {};
-    template <class X> struct IsVec<std::vector<X>> : std::true_type {
-        using type = X;
-    };
-
     template <class C, class M>
     void add(std::string_view name, M C::*member, bool readOnly, std::vector<std::string> enumNames) {
         static_assert(std::is_base_of_v<C, T>, "member of another class");
@@ -213,41 +182,21 @@ private:
         f.readOnly = readOnly;
         f.enumNames = std::move(enumNames);
         f.addr = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
-        if constexpr (std::is_same_v<M, bool>) f.kind = FieldKind::Bool;
-        else if constexpr (std::is_same_v<M, int>) f.kind = FieldKind::Int;
-        else if constexpr (std::is_same_v<M, float>) f.kind = FieldKind::Float;
-        else if constexpr (std::is_same_v<M, std::string>) f.kind = FieldKind::String;
-        else if constexpr (std::is_same_v<M, Vector3>) f.kind = FieldKind::Vector3;
-        else if constexpr (std::is_same_v<M, Color>) f.kind = FieldKind::Color;
-        else if constexpr (std::is_same_v<M, Quaternion>) f.kind = FieldKind::Quaternion;
-        else if constexpr (std::is_same_v<M, Key>) f.kind = FieldKind::Key;
-        else if constexpr (std::is_enum_v<M>) f.kind = FieldKind::Enum;
-        else if constexpr (std::is_same_v<M, EventList>) f.kind = FieldKind::Events;
-        else if constexpr (std::is_same_v<M, Ref<SceneObject>>) f.kind = FieldKind::ObjectRef;
-        else if constexpr (IsRef<M>::value) {
-            using R = typename IsRef<M>::type;
+        f.kind = FieldType<M>::kind;
+        if constexpr (requires { typename FieldType<M>::Target; }) {
+            using R = typename FieldType<M>::Target;
             static_assert(std::is_base_of_v<Component, R>, "Ref to a non-component");
-            f.kind = FieldKind::ComponentRef;
             f.refType = R::kTypeName;
             f.accepts = [](const Component& c) { return dynamic_cast<const R*>(&c) != nullptr; };
-        } else if constexpr (std::is_same_v<M, std::vector<Ref<SceneObject>>>) f.kind = FieldKind::ObjectRefList;
-        else if constexpr (std::is_same_v<M, std::vector<float>>) f.kind = FieldKind::FloatList;
-        else if constexpr (std::is_same_v<M, std::vector<int>>) f.kind = FieldKind::IntList;
-        else if constexpr (std::is_same_v<M, std::vector<std::string>>) f.kind = FieldKind::StringList;
-        else if constexpr (std::is_same_v<M, std::vector<Vector3>>) f.kind = FieldKind::Vector3List;
-        else if constexpr (IsVec<M>::value && IsRef<typename IsVec<M>::type>::value) {
-            using R = typename IsRef<typename IsVec<M>::type>::type;
-            static_assert(std::is_base_of_v<Component, R>, "Ref to a non-component");
-            f.kind = FieldKind::ComponentRefList;
-            f.refType = R::kTypeName;
-            f.accepts = [](const Component& c) { return dynamic_cast<const R*>(&c) != nullptr; };
-            f.listSize = [](void* p) { return static_cast<M*>(p)->size(); };
-            f.listResize = [](void* p, std::size_t n) { static_cast<M*>(p)->resize(n); };
-            f.listGet = [](void* p, std::size_t i) { return (*static_cast<M*>(p))[i].handle(); };
-            f.listSet = [](void* p, std::size_t i, Component* c) {
-                (*static_cast<M*>(p))[i] = Ref<R>(c ? dynamic_cast<R*>(c) : nullptr);
-            };
-        } else static_assert(sizeof(M) == 0, "unsupported field type");
+            if constexpr (FieldType<M>::kind == FieldKind::ComponentRefList) {
+                f.listSize = [](void* p) { return static_cast<M*>(p)->size(); };
+                f.listResize = [](void* p, std::size_t n) { static_cast<M*>(p)->resize(n); };
+                f.listGet = [](void* p, std::size_t i) { return (*static_cast<M*>(p))[i].handle(); };
+                f.listSet = [](void* p, std::size_t i, Component* c) {
+                    (*static_cast<M*>(p))[i] = Ref<R>(c ? dynamic_cast<R*>(c) : nullptr);
+                };
+            }
+        }
         info_.fields.push_back(std::move(f));
     }
 
