@@ -11,6 +11,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "game/carrier/PartSteps.h"
 #include "game/crane/ONOFFTruckCrane.h"
 
 #include <array>
@@ -117,7 +118,11 @@ void CraneController::describe(TypeBuilder<CraneController>& t) {
         .state("ayaklarac", &C::ayaklarac)
         .state("ayaklarkapat", &C::ayaklarkapat)
         .state("ayakgenislet", &C::ayakgenislet)
-        .state("ayakdaralt", &C::ayakdaralt);
+        .state("ayakdaralt", &C::ayakdaralt)
+        .warnings([](const C& c, std::vector<std::string>& out) {
+            parts::warnReadingOutside(c.arrow0, 0, c.minValueArrow0, c.maxValueArrow0, "arrow0", parts::kJumpsToLimit,
+                                      out);
+        });
 
     t.handler("ayakgenisac", &C::ayakgenisac)
         .handler("ayakgenisacdur", &C::ayakgenisacdur)
@@ -149,13 +154,7 @@ void CraneController::describe(TypeBuilder<CraneController>& t) {
 
 namespace {
 
-// Moves a part's local position toward `target` by at most `maxStep`, landing on it exactly.
-void slide(const Ref<SceneObject>& part, const Vector3& target, float maxStep) {
-    SceneObject* o = part.get();
-    if (!o) return;
-    Transform& tr = o->transform();
-    tr.setLocalPosition(Vector3::moveTowards(tr.localPosition(), target, maxStep));
-}
+using parts::slide;
 
 // Two-point cable between the world positions of its ends; an unset end or line skips it.
 void drawCable(const Ref<LineRenderer>& line, const Ref<SceneObject>& a, const Ref<SceneObject>& b) {
@@ -170,7 +169,7 @@ void drawCable(const Ref<LineRenderer>& line, const Ref<SceneObject>& a, const R
 } // namespace
 
 void CraneController::onFirstFrame() {
-    if (SceneObject* a = arrow0.get()) myRotationArrow0 = a->transform().localEulerAngles();
+    myRotationArrow0 = parts::readTriple(arrow0, myRotationArrow0);
 }
 
 void CraneController::onFrame() {
@@ -274,13 +273,7 @@ void CraneController::supportKey(Key ab, Key a, Key b, bool& flag, void (CraneCo
 }
 
 void CraneController::onLateFrame() {
-    SceneObject* a = pisA.get();
-    SceneObject* b = pisB.get();
-    if (!a || !b) return;
-    Transform& ta = a->transform();
-    Transform& tb = b->transform();
-    ta.lookAt(tb.position(), ta.up());
-    tb.lookAt(ta.position(), tb.up());
+    parts::aimPair(pisA, pisB);
 }
 
 // ---- slewing -------------------------------------------------------------------------------
@@ -305,13 +298,11 @@ void CraneController::kabinsolcalistir() {
 // ---- luffing -------------------------------------------------------------------------------
 
 void CraneController::Arron0UP() {
-    myRotationArrow0.x = mathf::clamp(myRotationArrow0.x + speedArrow0 * Time::delta(), minValueArrow0, maxValueArrow0);
-    if (SceneObject* a = arrow0.get()) a->transform().setLocalEulerAngles(myRotationArrow0);
+    parts::clampedAxisStep(myRotationArrow0, 0, speedArrow0 * Time::delta(), minValueArrow0, maxValueArrow0, arrow0);
 }
 
 void CraneController::Arron0DOWN() {
-    myRotationArrow0.x = mathf::clamp(myRotationArrow0.x - speedArrow0 * Time::delta(), minValueArrow0, maxValueArrow0);
-    if (SceneObject* a = arrow0.get()) a->transform().setLocalEulerAngles(myRotationArrow0);
+    parts::clampedAxisStep(myRotationArrow0, 0, -speedArrow0 * Time::delta(), minValueArrow0, maxValueArrow0, arrow0);
 }
 
 void CraneController::luffPanel(float s) {

@@ -31,6 +31,7 @@ void win::describe(TypeBuilder<win>& t) {
         .handler("home", &C::home)
         .handler("levelsec", &C::levelsec)
         .handler("birstart", &C::birstart)
+        .handler("playLevel", &C::playLevel)
         .handler("serbest", &C::serbest)
         .handler("tekrargame", &C::tekrargame)
         .handler("levelatla", &C::levelatla)
@@ -76,6 +77,10 @@ void win::birstart() {
 }
 void win::serbest() {
     loadScene("serbest");
+}
+void win::playLevel(const std::string& level) {
+    Time::setScale(1);
+    LevelProgress::loadLevel(level);
 }
 
 void win::tekrargame() {

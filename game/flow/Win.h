@@ -5,6 +5,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 
+#include <string>
+
 namespace sw {
 
 /// The level-success trigger and the handlers of the level-end buttons. Every scene change it
@@ -33,6 +35,9 @@ class win : public Component {
     void levelsec();
     void birstart();
     void serbest();
+    /// Opens the level `level` names in the level list (levels/progress.json), as a level
+    /// select card's play button does; an unknown name is logged and nothing loads.
+    void playLevel(const std::string& level);
     /// The current level again, by build index.
     void tekrargame();
     /// Marks the level completed (no stars) and goes to the level select.
