@@ -67,6 +67,7 @@ void kargosistem::onFrame() {
 }
 
 void kargosistem::onTriggerEnter(Collider& other) {
+    if (other.isTrigger) return; // a load's own hook volume is not the load
     SceneObject& load = other.object();
     const std::string& tag = load.tag();
     const bool removeAlways = tag == "gorevtamam" || tag == "kargo";
@@ -106,7 +107,7 @@ void kargosistem1::onFrame() {
 }
 
 void kargosistem1::onTriggerEnter(Collider& other) {
-    if (spent_) return;
+    if (spent_ || other.isTrigger) return;
     const std::string& tag = other.object().tag();
     if (tag == "Cargo") {
         sayi = countOneLoad();
