@@ -209,7 +209,7 @@ void targetChangeColor::onTriggerLeave(Collider& other) {
 
 void arrowDirection::describe(TypeBuilder<arrowDirection>& t) {
     using C = arrowDirection;
-    t.field("isFinish", &C::isFinish).field("target", &C::target);
+    t.field("isFinish", &C::isFinish).field("target", &C::target).optional();
 }
 
 SW_REGISTER_COMPONENT(arrowDirection)
