@@ -1,6 +1,6 @@
 #pragma once
 // The city delivery level under load, shared by its benchmark and its allocation test: 30
-// cargo objects resting in the warehouse yard, the forklift driving a wide circle with its
+// cargo objects resting in the warehouse yard, the forklift driving a tight circle on the crossing with its
 // forks rising and falling, the countdown running and the arrow turning every frame.
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
@@ -43,8 +43,8 @@ inline bool startCityUnderLoad(Engine& engine, std::string& error) {
         t->TimerValue = 1e6f;
         t->TimedMode = true;
     }
-    Input::holdAxis("Vertical", 0.7f);
-    Input::holdAxis("Horizontal", 0.35f);
+    Input::holdAxis("Vertical", 0.5f);
+    Input::holdAxis("Horizontal", 1.0f);
     return true;
 }
 
