@@ -8,6 +8,8 @@
 namespace sw {
 
 Scene::Scene(std::string name) : name_(std::move(name)) {
+    static std::uint64_t made = 0;
+    serial_ = ++made;
     all_.reserve(64);
     routineOwners_.reserve(16);
     physicsHooks_.reserve(64);
@@ -191,13 +193,13 @@ SceneObject* Scene::find(std::string_view path) const {
 
 namespace {
 SceneObject* findTag(const SceneObject& o, std::string_view tag) {
-    if (o.activeInHierarchy() && o.tag() == tag) return const_cast<SceneObject*>(&o);
+    if (o.activeInHierarchy() && !o.destroyPending() && o.tag() == tag) return const_cast<SceneObject*>(&o);
     for (const auto& c : o.children())
         if (SceneObject* f = findTag(*c, tag)) return f;
     return nullptr;
 }
 void findTags(const SceneObject& o, std::string_view tag, std::vector<SceneObject*>& out) {
-    if (o.activeInHierarchy() && o.tag() == tag) out.push_back(const_cast<SceneObject*>(&o));
+    if (o.activeInHierarchy() && !o.destroyPending() && o.tag() == tag) out.push_back(const_cast<SceneObject*>(&o));
     for (const auto& c : o.children())
         findTags(*c, tag, out);
 }

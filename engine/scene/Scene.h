@@ -2,6 +2,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Value.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class Scene {
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
     int buildIndex() const { return buildIndex_; }
+    /// Differs for every scene made in this process (a reload is a new scene), so level state
+    /// kept in statics can tell "same level" from "loaded again".
+    std::uint64_t serial() const { return serial_; }
     void setBuildIndex(int i) { buildIndex_ = i; }
     /// The file the scene was loaded from ("" for a scene built in code).
     const std::string& file() const { return file_; }
@@ -68,7 +72,8 @@ class Scene {
     const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
     /// By path from the scene root ("Canvas/CranePanel"); nullptr when absent.
     SceneObject* find(std::string_view path) const;
-    /// First active object with the tag in scene order, or nullptr.
+    /// First active object with the tag in scene order, or nullptr; objects already asked to be
+    /// destroyed this frame are skipped.
     SceneObject* findWithTag(std::string_view tag) const;
     void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
 
@@ -118,6 +123,7 @@ class Scene {
     std::string name_;
     std::string file_;
     int buildIndex_ = -1;
+    std::uint64_t serial_ = 0;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<std::pair<std::string, std::unique_ptr<SceneObject>>> templates_;
     std::vector<Component*> all_; // every component in scene order
