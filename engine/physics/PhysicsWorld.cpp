@@ -318,10 +318,30 @@ struct PhysicsWorld::Impl {
     }
 
     void removeObject(ColliderSlot& c) {
-        if (c.objectInWorld) {
+        if (!c.objectInWorld) return;
+        c.objectInWorld = false;
+        if (!c.sceneryOnly) {
             world.removeCollisionObject(c.object.get());
-            c.objectInWorld = false;
+            return;
         }
+        c.sceneryOnly = false;
+        btCollisionObject& o = *c.object;
+        if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
+            world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(bp, world.getDispatcher());
+            world.getBroadphase()->destroyProxy(bp, world.getDispatcher());
+            o.setBroadphaseHandle(nullptr);
+        }
+    }
+
+    // What btCollisionWorld::addCollisionObject does, less the entry in its object list.
+    void addScenery(ColliderSlot& c, int group) {
+        btCollisionObject& o = *c.object;
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        o.setBroadphaseHandle(world.getBroadphase()->createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o,
+                                                                 group, btBroadphaseProxy::AllFilter,
+                                                                 world.getDispatcher()));
+        c.sceneryOnly = true;
     }
 
     // Takes a collider out of whatever it is part of (before its shape, owner or kind change).
@@ -378,7 +398,10 @@ struct PhysicsWorld::Impl {
         const int group = c.isTrigger ? btBroadphaseProxy::SensorTrigger
                           : c.owner   ? btBroadphaseProxy::KinematicFilter
                                       : btBroadphaseProxy::StaticFilter;
-        world.addCollisionObject(&o, group, btBroadphaseProxy::AllFilter);
+        if (!c.isTrigger && !c.owner)
+            addScenery(c, group);
+        else
+            world.addCollisionObject(&o, group, btBroadphaseProxy::AllFilter);
         c.objectInWorld = true;
     }
 
@@ -1662,6 +1685,11 @@ std::size_t bodyCount(const PhysicsWorld& w) {
 RigidBody* bodyAt(const PhysicsWorld& w, std::size_t i) {
     const auto& bodies = w.impl().bodies;
     return i < bodies.size() && bodies[i] ? bodies[i]->rb : nullptr;
+}
+void sceneryObjects(const PhysicsWorld& w, std::vector<const btCollisionObject*>& out) {
+    out.clear();
+    for (const auto& c : w.impl().colliders)
+        if (c->objectInWorld && c->sceneryOnly) out.push_back(c->object.get());
 }
 bool staticColliderBounds(const PhysicsWorld& w, Vector3& min, Vector3& max) {
     bool any = false;
