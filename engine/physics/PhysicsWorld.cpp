@@ -173,6 +173,7 @@ struct PhysicsWorld::Impl {
     bool listenersDirty = false;
 
     std::vector<BodySlot*> changed; // bodyChanged to deliver
+    std::vector<ColliderSlot*> overlapScratch; // overlap queries' broadphase candidates
     bool delivering = false;
     bool flushing = false;
     bool structureChanged = false; // something registered, left or needs rebuilding
@@ -204,6 +205,7 @@ struct PhysicsWorld::Impl {
         leaving.reserve(32);
         events.reserve(64);
         changed.reserve(16);
+        overlapScratch.reserve(64);
     }
     ~Impl() { clear(); }
 
@@ -1510,7 +1512,29 @@ std::size_t overlapShape(PhysicsWorld::Impl& impl, const btConvexShape& query, c
     impl.flush();
     btVector3 qMin, qMax;
     query.getAabb(pose, qMin, qMax);
-    for (auto& cp : impl.colliders) {
+    // The broadphase finds the objects whose boxes meet the query's, so scenery far away
+    // costs nothing; results keep registration order.
+    struct Near : btBroadphaseAabbCallback {
+        std::vector<ColliderSlot*>* found = nullptr;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() == kColliderObject) {
+                found->push_back(static_cast<ColliderSlot*>(o->getUserPointer()));
+            } else if (o->getUserIndex() == kBodyObject) {
+                for (ColliderSlot* part : static_cast<BodySlot*>(o->getUserPointer())->parts)
+                    found->push_back(part);
+            }
+            return true;
+        }
+    } near;
+    impl.overlapScratch.clear();
+    near.found = &impl.overlapScratch;
+    impl.world.getBroadphase()->aabbTest(qMin, qMax, near);
+    std::sort(impl.overlapScratch.begin(), impl.overlapScratch.end(),
+              [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
+    impl.overlapScratch.erase(std::unique(impl.overlapScratch.begin(), impl.overlapScratch.end()),
+                              impl.overlapScratch.end());
+    for (ColliderSlot* cp : impl.overlapScratch) {
         const ColliderSlot& c = *cp;
         if ((c.isTrigger && !hitTriggers) || !layerOk(c, mask)) continue;
         btTransform t;
