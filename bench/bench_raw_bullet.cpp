@@ -91,13 +91,18 @@ struct RawWorld {
     std::vector<RawWheel> wheels;
     int bodies = 0, statics = 0;
 
-    RawWorld(btDiscreteDynamicsWorld& from, Scene& scene) {
+    RawWorld(PhysicsWorld& engineWorld, Scene& scene) {
+        btDiscreteDynamicsWorld& from = dynamicsWorld(engineWorld);
         world.setGravity(from.getGravity());
         world.setForceUpdateAllAabbs(false);
         std::unordered_map<const btCollisionObject*, btCollisionObject*> map;
-        const btCollisionObjectArray& all = from.getCollisionObjectArray();
-        for (int i = 0; i < all.size(); ++i) {
-            const btCollisionObject* src = all[i];
+        // The engine keeps static solids out of Bullet's object list; a plain world has them in it.
+        std::vector<const btCollisionObject*> all;
+        sceneryObjects(engineWorld, all);
+        const btCollisionObjectArray& listed = from.getCollisionObjectArray();
+        for (int i = 0; i < listed.size(); ++i)
+            all.push_back(listed[i]);
+        for (const btCollisionObject* src : all) {
             const btBroadphaseProxy* proxy = src->getBroadphaseHandle();
             const int group = proxy ? proxy->m_collisionFilterGroup : btBroadphaseProxy::DefaultFilter;
             const int mask = proxy ? proxy->m_collisionFilterMask : btBroadphaseProxy::AllFilter;
@@ -245,7 +250,7 @@ void BM_RawBulletStep(benchmark::State& state) {
         state.SkipWithError("no physics world");
         return;
     }
-    RawWorld raw(dynamicsWorld(*w), p.engine.scene());
+    RawWorld raw(*w, p.engine.scene());
     g_rawBodies = raw.bodies;
     g_rawStatics = raw.statics;
     g_rawJoints = static_cast<int>(raw.constraints.size());

@@ -105,6 +105,8 @@ std::size_t bodyCount(const PhysicsWorld& world);
 RigidBody* bodyAt(const PhysicsWorld& world, std::size_t i);
 /// The world-space box around every solid static collider in the world (false: none).
 bool staticColliderBounds(const PhysicsWorld& world, Vector3& min, Vector3& max);
+/// The static solids, which sit in the broadphase but not in the dynamics world's object list.
+void sceneryObjects(const PhysicsWorld& world, std::vector<const btCollisionObject*>& out);
 /// Changes whenever a collider or body joins or leaves the world.
 std::uint64_t colliderVersion(const PhysicsWorld& world);
 /// The world's keeper of WorldBounds (see engine/physics/WorldBounds.h), a step listener.

@@ -60,6 +60,10 @@ struct ColliderSlot final : PoseWatcher {
     btTransform childPose = btTransform::getIdentity(); // collider centre in the body object frame
     std::unique_ptr<btCollisionObject> object;          // static collider or trigger
     bool objectInWorld = false;
+    // A static solid lives in the broadphase only, not in Bullet's object list, so Bullet's
+    // per-step walks over every object (AABBs, islands, sleep states) never see scenery.
+    // Pairs, rays, sweeps and contact tests all start from the broadphase and still find it.
+    bool sceneryOnly = false;
     bool movedThisStep = false;
 
     // Static colliders (no owner) are quiet: synced only when queued, by a pose change of

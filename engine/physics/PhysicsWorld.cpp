@@ -186,6 +186,7 @@ struct PhysicsWorld::Impl {
     bool listenersDirty = false;
 
     std::vector<BodySlot*> changed; // bodyChanged to deliver
+    std::vector<ColliderSlot*> overlapScratch; // overlap queries' broadphase candidates
     bool delivering = false;
     bool flushing = false;
     bool structureChanged = false; // something registered, left or needs rebuilding
@@ -218,6 +219,7 @@ struct PhysicsWorld::Impl {
         leaving.reserve(32);
         events.reserve(64);
         changed.reserve(16);
+        overlapScratch.reserve(64);
     }
     ~Impl() { clear(); }
 
@@ -332,10 +334,30 @@ struct PhysicsWorld::Impl {
     }
 
     void removeObject(ColliderSlot& c) {
-        if (c.objectInWorld) {
+        if (!c.objectInWorld) return;
+        c.objectInWorld = false;
+        if (!c.sceneryOnly) {
             world.removeCollisionObject(c.object.get());
-            c.objectInWorld = false;
+            return;
         }
+        c.sceneryOnly = false;
+        btCollisionObject& o = *c.object;
+        if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
+            world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(bp, world.getDispatcher());
+            world.getBroadphase()->destroyProxy(bp, world.getDispatcher());
+            o.setBroadphaseHandle(nullptr);
+        }
+    }
+
+    // What btCollisionWorld::addCollisionObject does, less the entry in its object list.
+    void addScenery(ColliderSlot& c, int group) {
+        btCollisionObject& o = *c.object;
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        o.setBroadphaseHandle(world.getBroadphase()->createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o,
+                                                                 group, btBroadphaseProxy::AllFilter,
+                                                                 world.getDispatcher()));
+        c.sceneryOnly = true;
     }
 
     // Takes a collider out of whatever it is part of (before its shape, owner or kind change).
@@ -392,7 +414,10 @@ struct PhysicsWorld::Impl {
         const int group = c.isTrigger ? btBroadphaseProxy::SensorTrigger
                           : c.owner   ? btBroadphaseProxy::KinematicFilter
                                       : btBroadphaseProxy::StaticFilter;
-        world.addCollisionObject(&o, group, btBroadphaseProxy::AllFilter);
+        if (!c.isTrigger && !c.owner)
+            addScenery(c, group);
+        else
+            world.addCollisionObject(&o, group, btBroadphaseProxy::AllFilter);
         c.objectInWorld = true;
     }
 
@@ -1532,7 +1557,29 @@ std::size_t overlapShape(PhysicsWorld::Impl& impl, const btConvexShape& query, c
     impl.flush();
     btVector3 qMin, qMax;
     query.getAabb(pose, qMin, qMax);
-    for (auto& cp : impl.colliders) {
+    // The broadphase finds the objects whose boxes meet the query's, so scenery far away
+    // costs nothing; results keep registration order.
+    struct Near : btBroadphaseAabbCallback {
+        std::vector<ColliderSlot*>* found = nullptr;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() == kColliderObject) {
+                found->push_back(static_cast<ColliderSlot*>(o->getUserPointer()));
+            } else if (o->getUserIndex() == kBodyObject) {
+                for (ColliderSlot* part : static_cast<BodySlot*>(o->getUserPointer())->parts)
+                    found->push_back(part);
+            }
+            return true;
+        }
+    } near;
+    impl.overlapScratch.clear();
+    near.found = &impl.overlapScratch;
+    impl.world.getBroadphase()->aabbTest(qMin, qMax, near);
+    std::sort(impl.overlapScratch.begin(), impl.overlapScratch.end(),
+              [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
+    impl.overlapScratch.erase(std::unique(impl.overlapScratch.begin(), impl.overlapScratch.end()),
+                              impl.overlapScratch.end());
+    for (ColliderSlot* cp : impl.overlapScratch) {
         const ColliderSlot& c = *cp;
         if ((c.isTrigger && !hitTriggers) || !layerOk(c, mask)) continue;
         btTransform t;
@@ -1707,6 +1754,11 @@ std::size_t bodyCount(const PhysicsWorld& w) {
 RigidBody* bodyAt(const PhysicsWorld& w, std::size_t i) {
     const auto& bodies = w.impl().bodies;
     return i < bodies.size() && bodies[i] ? bodies[i]->rb : nullptr;
+}
+void sceneryObjects(const PhysicsWorld& w, std::vector<const btCollisionObject*>& out) {
+    out.clear();
+    for (const auto& c : w.impl().colliders)
+        if (c->objectInWorld && c->sceneryOnly) out.push_back(c->object.get());
 }
 bool staticColliderBounds(const PhysicsWorld& w, Vector3& min, Vector3& max) {
     bool any = false;

@@ -1,6 +1,8 @@
 #include "engine/render/Environment.h"
 
 #include "engine/render/SceneRenderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 
 #include <cmath>
 #include <string>
@@ -36,5 +38,18 @@ RenderEnvironment Environment::settings() const {
 }
 
 SW_REGISTER_COMPONENT(Environment)
+
+int Environment::listKind() {
+    static const int kind = Scene::newListKind();
+    return kind;
+}
+
+void Environment::onEnable() {
+    if (Scene* s = object().scene()) s->list(listKind(), *this);
+}
+
+void Environment::onDisable() {
+    if (Scene* s = object().scene()) s->unlist(listKind(), *this);
+}
 
 } // namespace sw

@@ -4,6 +4,8 @@
 #include "engine/math/Mathf.h"
 #include "engine/render/Material.h"
 #include "engine/render/SceneQuery.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 
 #include <cmath>
 #include <string>
@@ -65,6 +67,19 @@ void Light::onCreate() {
 void Light::collectActive(const Scene& scene, std::vector<Light*>& out) {
     out.clear();
     forEachActive<Light>(scene, [&](Light& l) { out.push_back(&l); });
+}
+
+int Light::listKind() {
+    static const int kind = Scene::newListKind();
+    return kind;
+}
+
+void Light::onEnable() {
+    if (Scene* s = object().scene()) s->list(listKind(), *this);
+}
+
+void Light::onDisable() {
+    if (Scene* s = object().scene()) s->unlist(listKind(), *this);
 }
 
 } // namespace sw

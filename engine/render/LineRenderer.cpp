@@ -1,6 +1,7 @@
 #include "engine/render/LineRenderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
 #include <cmath>
@@ -82,6 +83,21 @@ void LineRenderer::setWidthMultiplier(float m) {
         return;
     }
     widthMultiplier_ = m;
+}
+
+int LineRenderer::listKind() {
+    static const int kind = Scene::newListKind();
+    return kind;
+}
+
+void LineRenderer::onEnable() {
+    Renderer::onEnable();
+    if (Scene* s = object().scene()) s->list(listKind(), *this);
+}
+
+void LineRenderer::onDisable() {
+    Renderer::onDisable();
+    if (Scene* s = object().scene()) s->unlist(listKind(), *this);
 }
 
 } // namespace sw

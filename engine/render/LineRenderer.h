@@ -45,6 +45,11 @@ class LineRenderer : public Renderer {
     bool useWorldSpace() const { return useWorldSpace_; }
     void setUseWorldSpace(bool on) { useWorldSpace_ = on; }
 
+    /// Scene list kind: drawn frames walk the enabled ones without a tree walk.
+    static int listKind();
+    void onEnable() override;
+    void onDisable() override;
+
   private:
     void warnOnce(bool& flag, const std::string& message);
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/AssetName.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
 namespace sw {
@@ -42,6 +43,21 @@ void MeshRenderer::checkMesh() const {
     Log::error("MeshRenderer " + object().path() + ": mesh \"" + mesh_ +
                "\" is neither a built-in shape (box, cylinder, sphere, capsule, plane, cone) nor a safe "
                "model file name; nothing is drawn");
+}
+
+int MeshRenderer::listKind() {
+    static const int kind = Scene::newListKind();
+    return kind;
+}
+
+void MeshRenderer::onEnable() {
+    Renderer::onEnable();
+    if (Scene* s = object().scene()) s->list(listKind(), *this);
+}
+
+void MeshRenderer::onDisable() {
+    Renderer::onDisable();
+    if (Scene* s = object().scene()) s->unlist(listKind(), *this);
 }
 
 } // namespace sw

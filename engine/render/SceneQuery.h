@@ -16,9 +16,15 @@ template <class T, class F> void forEachActiveIn(const SceneObject& o, F& f) {
 
 /// Calls f(T&) for every enabled T on objects active in the hierarchy, in scene order (depth
 /// first, components in the order listed). Allocates nothing; f must not add or remove objects.
+/// Kinds with a scene list (a static listKind()) walk only that list.
 template <class T, class F> void forEachActive(const Scene& scene, F&& f) {
-    for (const auto& root : scene.roots())
-        detail::forEachActiveIn<T>(*root, f);
+    if constexpr (requires { T::listKind(); }) {
+        for (Component* c : scene.listed(T::listKind()))
+            if (c->enabled() && !c->isBeingDestroyed() && c->object().activeInHierarchy()) f(*static_cast<T*>(c));
+    } else {
+        for (const auto& root : scene.roots())
+            detail::forEachActiveIn<T>(*root, f);
+    }
 }
 
 } // namespace sw

@@ -3,6 +3,7 @@
 #include "engine/core/Routine.h"
 #include "engine/scene/Reflection.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +88,7 @@ class Component : public Object {
     bool enabled_ = true;
     bool created_ = false; // onCreate ran
     bool on_ = false;      // onEnable ran without a matching onDisable
+    std::uint32_t listedIn_ = 0; // the scene lists (kinds) this component is in, one bit each
     bool firstFrameDone_ = false;
     bool destroyed_ = false;        // destroy done (or under way)
     bool destroyRequested_ = false; // waits for the frame's destroy pass; lookups skip it

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace sw {
@@ -226,6 +228,52 @@ void Scene::addView(Component& view, const float& depth) {
 
 void Scene::removeView(Component& view) {
     std::erase_if(views_, [&](const View& v) { return v.component == &view; });
+}
+
+// ---- listed kinds -------------------------------------------------------------------------------
+
+int Scene::newListKind() {
+    static std::atomic<int> next{0};
+    const int k = next++;
+    if (k >= kMaxListKinds) {
+        Log::error("Scene: more than " + std::to_string(kMaxListKinds) + " listed component kinds");
+        std::abort();
+    }
+    return k;
+}
+
+void Scene::list(int kind, Component& c) {
+    const std::uint32_t bit = 1u << kind;
+    if (c.listedIn_ & bit) return;
+    c.listedIn_ |= bit;
+    listsDirty_ |= bit;
+}
+
+void Scene::unlist(int kind, Component& c) {
+    const std::uint32_t bit = 1u << kind;
+    if (!(c.listedIn_ & bit)) return;
+    c.listedIn_ &= ~bit;
+    listsDirty_ |= bit; // rebuilt before anyone reads it again
+}
+
+void Scene::collectListed(const SceneObject& o, std::uint32_t bit, std::vector<Component*>& out) const {
+    if (!o.activeInHierarchy()) return;
+    for (const auto& c : o.components_)
+        if (c->listedIn_ & bit) out.push_back(c.get());
+    for (const auto& child : o.children_)
+        collectListed(*child, bit, out);
+}
+
+const std::vector<Component*>& Scene::listed(int kind) const {
+    const std::uint32_t bit = 1u << kind;
+    auto& out = lists_[kind];
+    if (listsDirty_ & bit) {
+        listsDirty_ &= ~bit;
+        out.clear();
+        for (const auto& r : roots_)
+            collectListed(*r, bit, out);
+    }
+    return out;
 }
 
 namespace {

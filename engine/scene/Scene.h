@@ -2,6 +2,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Value.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,9 +98,25 @@ class Scene {
     /// the first in scene order; nullptr when none. Allocates nothing.
     Component* currentView() const;
 
+    // ---- listed kinds ---------------------------------------------------------------------------
+    /// Kinds of component a drawn frame walks (meshes, lines, lights...) join a list on enable
+    /// and leave it on disable, so the frame walks only those and casts nothing.
+    static constexpr int kMaxListKinds = 32;
+    /// A fresh kind number, taken once per component type.
+    static int newListKind();
+    void list(int kind, Component& c);
+    void unlist(int kind, Component& c);
+    /// The enabled components of `kind` on active objects, in scene order. Rebuilt by one walk
+    /// (no casts) only after one joined or left or the tree changed; allocates nothing once
+    /// its capacity is reached.
+    const std::vector<Component*>& listed(int kind) const;
+
     /// Live components (enabled, active, first frame done) in scene order.
     const std::vector<Component*>& order();
-    void markOrderDirty() { orderDirty_ = true; }
+    void markOrderDirty() {
+        orderDirty_ = true;
+        listsDirty_ = ~0u;
+    }
 
   private:
     friend class SceneObject;
@@ -141,6 +158,9 @@ class Scene {
         const float* depth;
     };
     std::vector<View> views_;
+    void collectListed(const SceneObject& o, std::uint32_t bit, std::vector<Component*>& out) const;
+    mutable std::array<std::vector<Component*>, kMaxListKinds> lists_;
+    mutable std::uint32_t listsDirty_ = ~0u;
     std::vector<SceneObject*> pendingObjects_;
     std::vector<Component*> pendingComponents_;
     std::vector<Delayed> delayed_;

@@ -4,6 +4,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SceneQuery.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
 
@@ -137,6 +138,40 @@ TEST(Lights, OnlyEnabledLightsOnActiveObjectsShineInSceneOrder) {
     EXPECT_EQ(sun->range(), 10.0f);
     EXPECT_EQ(sun->color(), Color::white());
     EXPECT_EQ(log.count("refused"), 3);
+}
+
+// Drawn frames walk the scene's list of mesh renderers, kept on enable and disable: it must
+// still read as the scene tree does, in its order, after the tree changes.
+TEST(DrawnLists, MeshRenderersFollowTheTreeAndTheirEnabledState) {
+    Scene scene("meshes");
+    scene.start();
+    SceneObject* crate = scene.createObject("Crate");
+    SceneObject* rack = scene.createObject("Rack");
+    auto* crateMesh = crate->addComponent<MeshRenderer>();
+    auto* rackMesh = rack->addComponent<MeshRenderer>();
+    SceneObject* stored = scene.createObject("Stored");
+    stored->setActive(false);
+    auto* storedMesh = stored->addComponent<MeshRenderer>();
+    auto drawn = [&] {
+        std::vector<MeshRenderer*> out;
+        forEachActive<MeshRenderer>(scene, [&](MeshRenderer& m) { out.push_back(&m); });
+        return out;
+    };
+    EXPECT_EQ(drawn(), (std::vector<MeshRenderer*>{crateMesh, rackMesh}));
+
+    crate->setParent(rack); // the crate now comes after the rack in scene order
+    EXPECT_EQ(drawn(), (std::vector<MeshRenderer*>{rackMesh, crateMesh}));
+    stored->setActive(true);
+    rackMesh->setEnabled(false);
+    EXPECT_EQ(drawn(), (std::vector<MeshRenderer*>{crateMesh, storedMesh}));
+    rackMesh->setEnabled(true);
+    scene.destroy(crateMesh); // gone from the frame at once, from the scene at the frame's end
+    EXPECT_EQ(drawn(), (std::vector<MeshRenderer*>{rackMesh, storedMesh}));
+    scene.processDestroys();
+    EXPECT_EQ(drawn(), (std::vector<MeshRenderer*>{rackMesh, storedMesh}));
+    scene.destroy(rack);
+    scene.processDestroys();
+    EXPECT_EQ(drawn(), (std::vector<MeshRenderer*>{storedMesh}));
 }
 
 struct MaterialTest : ::testing::Test {
