@@ -8,6 +8,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/Adverts.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerRouter.h"
 #include "engine/ui/UiDraw.h"
@@ -111,6 +112,7 @@ WindowRunResult runWindow(const WindowRunOptions& o) {
     SceneManager& scenes = engine.service<SceneManager>();
     // Sound for real: the default device, or the silent loopback device where there is none.
     if (o.audio) engine.service<OpenAlBackend>();
+    engine.service<Adverts>().setFill(o.adsFill ? AdFill::Fill : AdFill::NoFill);
     scenes.setBuildListPath(o.buildList);
     bool loaded = false;
     if (o.scene.ends_with(".json") || o.scene.find('/') != std::string::npos) {

@@ -18,6 +18,8 @@ struct WindowRunOptions {
     long long frames = 0;
     /// Play sound (the default device, else the silent loopback); false: no sound output at all.
     bool audio = true;
+    /// The simulated advertising network answers loads with adverts (true) or with no fill.
+    bool adsFill = true;
     /// Where to save the last frame as a PNG when the run ends ("" for no picture).
     std::string screenshotOnExit;
 };

@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
         w.frames = windowFrames;
         w.screenshotOnExit = screenshotOnExit;
         w.audio = !noAudio;
+        w.adsFill = ads == "fill";
         const sw::WindowRunResult r = sw::runWindow(w);
         sw::Prefs::close();
         if (r == sw::WindowRunResult::Done) return 0;

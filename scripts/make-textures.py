@@ -310,6 +310,29 @@ def crane_icon(x, y):
     return base or tower or boom or cable or block
 
 
+def star(x, y):
+    # Five points, outer radius 0.95, inner 0.4; inside when inside any of the ten triangles
+    # fanned from the centre.
+    pts = []
+    for i in range(10):
+        r = 0.95 if i % 2 == 0 else 0.4
+        a = math.pi / 2 + i * math.pi / 5
+        pts.append((r * math.cos(a), r * math.sin(a) - 0.05))
+    return any(triangle(x, y, (0, -0.05), pts[i], pts[(i + 1) % 10]) for i in range(10))
+
+
+def pause(x, y):
+    return box(x, y, -0.5, -0.6, -0.15, 0.6) or box(x, y, 0.15, -0.6, 0.5, 0.6)
+
+
+def tick(x, y):
+    def thick(ax, ay, bx, by, w):
+        t = max(0.0, min(1.0, ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / ((bx - ax) ** 2 + (by - ay) ** 2)))
+        return (x - ax - t * (bx - ax)) ** 2 + (y - ay - t * (by - ay)) ** 2 < w * w
+
+    return thick(-0.7, 0.0, -0.2, -0.5, 0.14) or thick(-0.2, -0.5, 0.75, 0.6, 0.14)
+
+
 TEXTURES = {
     "asphalt": asphalt,
     "concrete": concrete,
@@ -330,6 +353,9 @@ SPRITES = {
     "camera": camera,
     "pedal": pedal,
     "crane_icon": crane_icon,
+    "star": star,
+    "pause": pause,
+    "tick": tick,
 }
 
 

@@ -773,5 +773,28 @@ TEST(ScenarioRunnerLibrary, EachRunStartsFromACleanSlate) {
     EXPECT_EQ(r.exitCode, 1) << r.output;
 }
 
+TEST(CommandLine, MenuSettingsPersistAcrossRunsAndMuteTheNextRunsLevel) {
+    TempDir dir;
+    const std::string list = std::string(SW_SOURCE_DIR) + "/tests/scenarios/flow/build.json";
+    const std::string first = dir.file("first.sw", R"(click Canvas/Side/Settings
+frames 1
+toggle Canvas/Panels/SettingsPanel/Sound/Toggle off
+frames 1
+expect prefs.chkSounds == "false"
+)");
+    const Outcome a = runExe(SW_TESTBED_EXE, {"--headless", "--build-list", list, "--data-dir", dir.path("data"),
+                                              "--scene", "Giris", "--script", first});
+    ASSERT_EQ(a.code, 0) << a.output;
+    const std::string second = dir.file("second.sw", R"(frames 1
+expect prefs.chkSounds == "false"
+expect LevelFlow/Pause/Panel/Sound/Toggle Toggle.isOn == false
+expect LevelFlow AudioSettings.soundOn == false
+expect LevelFlow AudioSettings.musicOn == true
+)");
+    const Outcome b = runExe(SW_TESTBED_EXE, {"--headless", "--build-list", list, "--data-dir", dir.path("data"),
+                                              "--scene", "1", "--script", second});
+    EXPECT_EQ(b.code, 0) << b.output;
+}
+
 } // namespace
 } // namespace sw
