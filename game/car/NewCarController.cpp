@@ -48,6 +48,7 @@ void NewCarController::describe(TypeBuilder<NewCarController>& t) {
         .field("m_BrakeTorque", &NewCarController::m_BrakeTorque)
         .check(ui_rules::atLeast(0))
         .field("steeringWheel", &NewCarController::steeringWheel)
+        .optional()
         .state("m_SteerAngle", &NewCarController::m_SteerAngle)
         .state("m_GearNum", &NewCarController::m_GearNum)
         .state("m_GearFactor", &NewCarController::m_GearFactor)
