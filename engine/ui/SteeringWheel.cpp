@@ -14,7 +14,9 @@ void SteeringWheel::describe(TypeBuilder<SteeringWheel>& t) {
         .check(ui_rules::atLeast(0))
         .field("maxAngle", &SteeringWheel::maxAngle_)
         .field("followAxis", &SteeringWheel::followAxis_)
-        .check([](const Value& v) { return v.kind() == Value::Kind::String && v.asString().empty() ? "" : ui_rules::axisName(v); })
+        .check([](const Value& v) {
+            return v.kind() == Value::Kind::String && v.asString().empty() ? "" : ui_rules::axisName(v);
+        })
         .state("value", &SteeringWheel::value_)
         .state("held", &SteeringWheel::held_);
 }
