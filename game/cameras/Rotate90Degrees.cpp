@@ -35,7 +35,7 @@ void Rotate90Degrees::describe(TypeBuilder<Rotate90Degrees>& t) {
         .field("targetObject", &Rotate90Degrees::targetObject)
         .field("_camera", &Rotate90Degrees::_camera)
         .field("targetAngle", &Rotate90Degrees::targetAngle)
-        .field("_swipe", &Rotate90Degrees::_swipe)
+        .state("_swipe", &Rotate90Degrees::_swipe)
         .field("rotationAmount", &Rotate90Degrees::rotationAmount)
         .check(ui_rules::atLeast(0, true))
         .handler("Rotate", &Rotate90Degrees::Rotate);
