@@ -1,6 +1,7 @@
 #include "app/Script.h"
 
 #include "engine/math/Color.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneObject.h"
 
 #include <array>
@@ -43,9 +44,15 @@ int hexByte(std::string_view two) {
     return v;
 }
 
+/// How deep `( … )` and `[ … ]` groups may nest in one word, as deep as a level file may nest:
+/// each level of a list is parsed by recursion, so a hostile line must not choose the depth.
+constexpr int kMaxGroupNesting = kMaxSceneNesting;
+
 /// End of a bracketed group starting at `i` (the opening character), or npos when it is
-/// never closed. Quotes inside a group may hold brackets.
-std::size_t groupEnd(std::string_view s, std::size_t i) {
+/// never closed. Quotes inside a group may hold brackets. `tooDeep` is set (and npos
+/// returned) when the group nests deeper than kMaxGroupNesting.
+std::size_t groupEnd(std::string_view s, std::size_t i, bool& tooDeep) {
+    tooDeep = false;
     int depth = 0;
     bool inQuote = false;
     for (std::size_t j = i; j < s.size(); ++j) {
@@ -59,9 +66,12 @@ std::size_t groupEnd(std::string_view s, std::size_t i) {
         }
         if (c == '"')
             inQuote = true;
-        else if (c == '(' || c == '[')
-            ++depth;
-        else if (c == ')' || c == ']') {
+        else if (c == '(' || c == '[') {
+            if (++depth > kMaxGroupNesting) {
+                tooDeep = true;
+                return std::string_view::npos;
+            }
+        } else if (c == ')' || c == ']') {
             if (--depth == 0) return j;
         }
     }
@@ -161,7 +171,10 @@ Result<TokenizedLine> split(std::string_view line, bool commandLine) {
             if (!closed) return Error{"unterminated quote"};
             if (i < line.size() && !isSpace(line[i])) return Error{"text right after a closing quote"};
         } else if (c == '(' || c == '[') {
-            const std::size_t end = groupEnd(line, i);
+            bool tooDeep = false;
+            const std::size_t end = groupEnd(line, i, tooDeep);
+            if (tooDeep)
+                return Error{"lists and vectors nest deeper than " + std::to_string(kMaxGroupNesting) + " levels"};
             if (end == std::string_view::npos) return Error{std::string("unclosed ") + c};
             if ((c == '(') != (line[end] == ')')) return Error{std::string("mismatched ") + c + " … " + line[end]};
             tok.kind = c == '(' ? Token::Kind::Vector : Token::Kind::List;
@@ -205,9 +218,10 @@ bool isWholeNumberText(std::string_view t) {
         if (c < '0' || c > '9') return false;
     return true;
 }
-} // namespace
 
-Result<Value> parseValue(const Token& token) {
+Result<Value> parseValueAt(const Token& token, int depth) {
+    if (depth > kMaxGroupNesting && (token.kind == Token::Kind::List || token.kind == Token::Kind::Vector))
+        return Error{"lists and vectors nest deeper than " + std::to_string(kMaxGroupNesting) + " levels"};
     switch (token.kind) {
     case Token::Kind::Quoted:
         return Value(token.text);
@@ -243,7 +257,7 @@ Result<Value> parseValue(const Token& token) {
             if (!line.ok()) return Error{"bad list " + token.text + ": " + line.error()};
             if (line.value().tokens.size() != 1)
                 return Error{"bad list " + token.text + ": each item is one value, separated by commas"};
-            auto item = parseValue(line.value().tokens[0]);
+            auto item = parseValueAt(line.value().tokens[0], depth + 1);
             if (!item.ok()) return Error{item.error()};
             items.push_back(std::move(item.value()));
         }
@@ -273,6 +287,11 @@ Result<Value> parseValue(const Token& token) {
     }
     if (auto d = parseNumber(w)) return Value(*d);
     return Value(w);
+}
+} // namespace
+
+Result<Value> parseValue(const Token& token) {
+    return parseValueAt(token, 1);
 }
 
 std::string referenceText(const SceneObject* o) {

@@ -18,11 +18,40 @@ packages=(
     libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth mesa-utils
     # runtime data and store inspection
     fonts-dejavu-core sqlite3
+    # the locale data number formatting is tested against (see test_locale below)
+    locales
 )
+
+# A locale whose decimal separator is ',': the number formatting tests set it to show that
+# texts stay "1,234.5" whatever the player's locale. Debian ships only C and POSIX compiled.
+test_locale=de_DE.UTF-8
+
+has_test_locale() {
+    locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'
+}
 
 fail() {
     echo "install-deps: error: $*" >&2
     exit 1
+}
+
+as_root=()
+need_root() {
+    if [[ $(id -u) -eq 0 ]]; then
+        as_root=()
+    elif command -v sudo >/dev/null 2>&1; then
+        as_root=(sudo)
+    else
+        fail "not running as root and sudo is not installed; run as root: bash $0"
+    fi
+}
+
+generate_test_locale() {
+    has_test_locale && return 0
+    need_root
+    echo "install-deps: generating the $test_locale locale"
+    "${as_root[@]}" localedef -i de_DE -c -f UTF-8 "$test_locale" || fail "localedef $test_locale failed"
+    has_test_locale || fail "$test_locale is still missing after localedef"
 }
 
 missing=()
@@ -32,19 +61,13 @@ for pkg in "${packages[@]}"; do
 done
 
 if [[ ${#missing[@]} -eq 0 && "${SW_DEPS_FORCE:-0}" != 1 ]]; then
+    generate_test_locale
     echo "install-deps: all packages present"
     exit 0
 fi
 
 command -v apt-get >/dev/null 2>&1 || fail "apt-get not found: this script targets Debian 12"
-
-if [[ $(id -u) -eq 0 ]]; then
-    as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-    as_root=(sudo)
-else
-    fail "not running as root and sudo is not installed; run as root: bash $0"
-fi
+need_root
 
 echo "install-deps: installing ${#missing[@]} missing package(s): ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
@@ -63,5 +86,6 @@ for pkg in "${packages[@]}"; do
     [[ "$status" == *"ok installed"* ]] || still_missing+=("$pkg")
 done
 [[ ${#still_missing[@]} -eq 0 ]] || fail "still not installed after apt-get: ${still_missing[*]}"
+generate_test_locale
 
 echo "install-deps: all packages installed"

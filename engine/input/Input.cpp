@@ -54,7 +54,8 @@ struct KeyState {
 
 struct SmoothedAxis {
     float raw = 0.0f;
-    float value = 0.0f;
+    float value = 0.0f;    // at the end of this frame's time
+    float previous = 0.0f; // at the end of the last frame's time, where this frame's ramp starts
 };
 
 struct NamedValue {
@@ -80,6 +81,8 @@ struct State {
     float mouseDx = 0, mouseDy = 0, scroll = 0;
     float mouseX = 0, mouseY = 0;
     std::array<NamedValue, Input::kMaxNamedAxes> named{};
+    float frameDelta = 0.0f;   // unscaled seconds the axes were advanced by this frame
+    float stepFraction = 1.0f; // inside a physics step: where it ends in this frame's time
 };
 
 // Constant-initialised, so it is ready before any other static initialiser runs.
@@ -125,9 +128,7 @@ float combineStick(float keys, float stick) {
     return keys;
 }
 
-void advance(SmoothedAxis& axis, float target, float dt) {
-    axis.raw = target;
-    float v = axis.value;
+float stepToward(float v, float target, float dt) {
     // Reversing starts from rest instead of first unwinding the old direction.
     if (target != 0.0f && v != 0.0f && (target > 0.0f) != (v > 0.0f)) v = 0.0f;
     const float step = kAxisSensitivity * dt;
@@ -135,7 +136,20 @@ void advance(SmoothedAxis& axis, float target, float dt) {
         v = target;
     else
         v += target > v ? step : -step;
-    axis.value = clampUnit(v);
+    return clampUnit(v);
+}
+
+void advance(SmoothedAxis& axis, float target, float dt) {
+    axis.raw = target;
+    axis.previous = axis.value;
+    axis.value = stepToward(axis.value, target, dt);
+}
+
+// The smoothed value at the moment the current physics step ends, so a drivetrain reading it
+// every step sees the same ramp at any frame rate (at a frame it is the frame's own value).
+float sampled(const SmoothedAxis& axis) {
+    if (g.stepFraction >= 1.0f) return axis.value;
+    return stepToward(axis.previous, axis.raw, g.frameDelta * g.stepFraction);
 }
 
 NamedValue* findNamed(std::string_view name) {
@@ -200,9 +214,9 @@ float Input::getAxis(std::string_view name) {
     if (const float* v = overrideFor(name)) return *v;
     switch (builtinAxis(name)) {
     case Builtin::Horizontal:
-        return g.horizontal.value;
+        return sampled(g.horizontal);
     case Builtin::Vertical:
-        return g.vertical.value;
+        return sampled(g.vertical);
     case Builtin::MouseX:
         return g.mouseDx;
     case Builtin::MouseY:
@@ -258,6 +272,8 @@ void Input::beginFrame(float unscaledDelta) {
     g.stick = g.stickPending;
 
     const float dt = std::isfinite(unscaledDelta) && unscaledDelta > 0.0f ? unscaledDelta : 0.0f;
+    g.frameDelta = dt;
+    g.stepFraction = 1.0f;
     const float stickX = g.stick[static_cast<std::size_t>(GamepadAxis::LeftX)];
     const float stickY = g.stick[static_cast<std::size_t>(GamepadAxis::LeftY)];
     advance(g.horizontal, combineStick(keyTarget(Key::D, Key::RightArrow, Key::A, Key::LeftArrow), stickX), dt);
@@ -315,6 +331,10 @@ void Input::holdAxis(std::string_view name, float value) {
         n->heldValue = value;
         n->hasHeld = true;
     }
+}
+
+void Input::setStepFraction(float fraction) {
+    g.stepFraction = std::isfinite(fraction) ? (fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction)) : 1.0f;
 }
 
 void Input::reset() {

@@ -9,6 +9,7 @@ namespace sw {
 
 /// Keyboard keys by the names level files and scripts use ("W", "Space", "LeftShift",
 /// "PageUp", "Alpha1", "Keypad0", "F1" …). `None` is a key that is never down.
+// clang-format off
 enum class Key : std::uint16_t {
     None = 0,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -24,6 +25,7 @@ enum class Key : std::uint16_t {
     Mouse0, Mouse1, Mouse2,
     Count
 };
+// clang-format on
 
 /// The name of a key as level files spell it ("LeftShift"); "None" for Key::None, empty for
 /// values outside the enum.
@@ -39,7 +41,7 @@ enum class GamepadAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigge
 /// feeds it; components only read it. All reads are allocation-free.
 /// State is process-wide and belongs to the main thread.
 class Input {
-public:
+  public:
     /// Virtual and held axes live in a fixed table of this many names; writing a new name
     /// while it is full is ignored.
     static constexpr std::size_t kMaxNamedAxes = 32;
@@ -60,6 +62,8 @@ public:
     /// when reversing, like desktop players expect), "Mouse X", "Mouse Y", "Mouse ScrollWheel"
     /// (this frame's deltas, unsmoothed), or a virtual axis written by on-screen controls.
     /// Unknown names read 0. A held axis (scenario `axis NAME V`) reads exactly V.
+    /// Inside a physics step the smoothed axes read their value at the moment that step ends
+    /// (see setStepFraction), so what a drivetrain feels does not depend on the frame rate.
     static float getAxis(std::string_view name);
     /// As getAxis but unsmoothed: −1, 0 or 1 from keys, raw stick value otherwise.
     /// The stick counts once past a 0.19 dead zone, and only when it asks for more than the keys.
@@ -87,6 +91,9 @@ public:
     /// Holds an axis at exactly `value` with no smoothing until cleared or changed. A held
     /// value wins over a virtual one of the same name; clearVirtualAxis clears both.
     static void holdAxis(std::string_view name, float value);
+    /// The engine, around each physics step: how far through this frame's time the step ends,
+    /// 0–1 (1, the frame's own moment, outside physics; beginFrame sets it back to 1).
+    static void setStepFraction(float fraction);
     /// Releases every key, axis, held value and delta (new scene, tests).
     static void reset();
 };

@@ -30,6 +30,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,16 @@ class StepListener {
 };
 void addStepListener(PhysicsWorld& world, StepListener* listener);
 void removeStepListener(PhysicsWorld& world, StepListener* listener);
+
+/// Bodies in registration order (index < bodyCount; an entry may be nullptr while it leaves).
+std::size_t bodyCount(const PhysicsWorld& world);
+RigidBody* bodyAt(const PhysicsWorld& world, std::size_t i);
+/// The world-space box around every solid static collider in the world (false: none).
+bool staticColliderBounds(const PhysicsWorld& world, Vector3& min, Vector3& max);
+/// Changes whenever a collider or body joins or leaves the world.
+std::uint64_t colliderVersion(const PhysicsWorld& world);
+/// The world's keeper of WorldBounds (see engine/physics/WorldBounds.h), a step listener.
+std::unique_ptr<StepListener> makeBoundsKeeper(PhysicsWorld& world);
 
 /// A ray hit with the Bullet objects behind it.
 struct BulletHit {

@@ -1202,7 +1202,7 @@ void unregisterCollider(Collider& c) {
 
 // ---- PhysicsWorld -------------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()), bounds_(physics_detail::makeBoundsKeeper(*this)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld* PhysicsWorld::current() {
@@ -1520,6 +1520,40 @@ void addStepListener(PhysicsWorld& w, StepListener* l) {
 }
 void removeStepListener(PhysicsWorld& w, StepListener* l) {
     w.impl().removeListener(w.impl().stepListeners, l);
+}
+
+std::size_t bodyCount(const PhysicsWorld& w) {
+    return w.impl().bodies.size();
+}
+RigidBody* bodyAt(const PhysicsWorld& w, std::size_t i) {
+    const auto& bodies = w.impl().bodies;
+    return i < bodies.size() && bodies[i] ? bodies[i]->rb : nullptr;
+}
+bool staticColliderBounds(const PhysicsWorld& w, Vector3& min, Vector3& max) {
+    bool any = false;
+    btVector3 lo, hi;
+    for (const auto& c : w.impl().colliders) {
+        if (c->owner || c->isTrigger || !c->objectInWorld || !c->object) continue;
+        btVector3 a, b;
+        c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), a, b);
+        if (!any) {
+            lo = a;
+            hi = b;
+            any = true;
+        } else {
+            lo.setMin(a);
+            hi.setMax(b);
+        }
+    }
+    if (any) {
+        min = fromBt(lo);
+        max = fromBt(hi);
+    }
+    return any;
+}
+std::uint64_t colliderVersion(const PhysicsWorld& w) {
+    const auto& impl = w.impl();
+    return impl.nextSerial * 1000003u + impl.colliders.size() * 31u + impl.bodies.size();
 }
 
 bool raycastIgnoring(PhysicsWorld& w, const Vector3& from, const Vector3& to, const RigidBody* ignore, BulletHit& out,

@@ -13,6 +13,9 @@ namespace sw {
 
 class Collider;
 class RigidBody;
+namespace physics_detail {
+class StepListener;
+}
 
 /// Every layer bit set: queries that see all 32 collider layers.
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -80,6 +83,8 @@ class PhysicsWorld : public PhysicsBackend {
 
   private:
     std::unique_ptr<Impl> impl_;
+    // After impl_, so it leaves the world's listeners before the world goes.
+    std::unique_ptr<physics_detail::StepListener> bounds_;
 };
 
 /// Queries on the current engine's world; without a world they find nothing.

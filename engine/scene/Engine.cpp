@@ -126,15 +126,21 @@ void Engine::frame(float unscaledDelta) {
     }
     double t2 = now();
 
-    accumulator_ += Time::delta();
+    // Time left over from the last frame: the first step of this one ends that much sooner.
+    const double carried = accumulator_;
+    const double frameTime = Time::delta();
+    accumulator_ += frameTime;
     int steps = 0;
     // A hair of slack so a frame of exactly one step is not lost to rounding.
     constexpr double kSlack = 1e-9;
     while (accumulator_ + kSlack >= Time::kFixedStep && steps < Time::kMaxStepsPerFrame) {
         Time::setInPhysics(true);
+        Input::setStepFraction(
+            frameTime > 0 ? static_cast<float>(((steps + 1) * double(Time::kFixedStep) - carried) / frameTime) : 1.0f);
         s.runPhysicsHooks();
         if (physics_) physics_->step(s, Time::kFixedStep);
         Time::setInPhysics(false);
+        Input::setStepFraction(1.0f);
         accumulator_ -= Time::kFixedStep;
         ++steps;
     }

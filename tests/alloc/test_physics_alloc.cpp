@@ -62,7 +62,8 @@ TEST(PhysicsSteadyState, StepsAllocateNothing) {
     Scene& scene = engine.scene();
     SceneObject* ground = scene.createObject("Ground");
     ground->transform().setPosition({0, -0.5f, 0});
-    ground->addComponent<BoxCollider>()->size = {40, 1, 40};
+    // Wide enough that nothing the shuttle ploughs out leaves the world (and is removed).
+    ground->addComponent<BoxCollider>()->size = {100, 1, 100};
     // A pile the shuttle ploughs through, and stacks off to the side that fall asleep.
     for (int i = 0; i < 30; ++i) {
         SceneObject* b = scene.createObject("Box" + std::to_string(i));

@@ -83,6 +83,48 @@ TEST(ScriptTokenize, RejectsUnbalancedText) {
     }
 }
 
+// A hostile script line: lists nest as deep as a level file may (64), and a line nested
+// 20,000 deep (40 KB) is one error, not a stack overflow.
+TEST(ScriptTokenize, CapsHowDeepListsAndVectorsNest) {
+    auto nested = [](int depth, const char* open, const char* close) {
+        std::string s;
+        for (int i = 0; i < depth; ++i)
+            s += open;
+        s += "1";
+        for (int i = 0; i < depth; ++i)
+            s += close;
+        return s;
+    };
+    const std::string deepest = nested(64, "[", "]");
+    auto ok = tokenize("set X M.l " + deepest);
+    ASSERT_TRUE(ok.ok()) << ok.error();
+    auto read = parseValue(ok.value().tokens.back());
+    ASSERT_TRUE(read.ok()) << read.error();
+    Value v = read.value();
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(v.kind(), Value::Kind::List) << "level " << i;
+        ASSERT_EQ(v.asList().size(), 1u);
+        const Value inner = v.asList().front();
+        v = inner;
+    }
+    EXPECT_EQ(v, Value(1));
+
+    for (const std::string& word :
+         {nested(65, "[", "]"), nested(20000, "[", "]"), nested(20000, "[(", ")]"), "[" + nested(20000, "[", "")}) {
+        SCOPED_TRACE(word.size());
+        auto line = tokenize("set X M.l " + word);
+        ASSERT_FALSE(line.ok());
+        EXPECT_EQ(line.error(), "lists and vectors nest deeper than 64 levels");
+        auto script = parse("scene a\nset X M.l " + word + "\n");
+        ASSERT_FALSE(script.ok());
+        EXPECT_EQ(script.error->line, 2);
+        // A token handed straight to the value reader is held to the same depth.
+        auto value = parseValue(L(word));
+        ASSERT_FALSE(value.ok());
+        EXPECT_NE(value.error().find("nest deeper than 64"), std::string::npos) << value.error().substr(0, 200);
+    }
+}
+
 // ---- values ----------------------------------------------------------------------------------
 
 struct ValueCase {

@@ -141,6 +141,34 @@ TEST_F(InputTest, KeyAxesRiseFallAndSnapOnReverse) {
     }
 }
 
+// A physics step reads the ramp where that step ends inside the frame: a 0.1 s frame whose
+// first step ends 0.04 s in reads 0.12, not the frame's 0.3; outside physics the frame's value.
+TEST_F(InputTest, PhysicsStepsReadTheAxisRampAtTheirOwnMoment) {
+    struct Sample {
+        float fraction, expected;
+    };
+    const Sample rising[] = {{0.4f, 0.12f}, {0.6f, 0.18f}, {1.0f, 0.3f}, {0.0f, 0.0f}, {-3.0f, 0.0f}, {7.0f, 0.3f}};
+    Input::setKey(Key::W, true);
+    Input::beginFrame(0.1f);
+    for (const Sample& s : rising) {
+        Input::setStepFraction(s.fraction);
+        EXPECT_NEAR(Input::getAxis("Vertical"), s.expected, 1e-6f) << "fraction " << s.fraction;
+        EXPECT_EQ(Input::getAxisRaw("Vertical"), 1.0f);
+    }
+    // The next frame starts where the last one ended (0.3), and reversing still snaps to 0.
+    Input::setKey(Key::W, false);
+    Input::setKey(Key::S, true);
+    Input::beginFrame(0.1f);
+    EXPECT_NEAR(Input::getAxis("Vertical"), -0.3f, 1e-6f);
+    Input::setStepFraction(0.5f);
+    EXPECT_NEAR(Input::getAxis("Vertical"), -0.15f, 1e-6f);
+    // A held axis is exact whatever the moment.
+    Input::holdAxis("Vertical", 0.25f);
+    EXPECT_EQ(Input::getAxis("Vertical"), 0.25f);
+    Input::setStepFraction(1.0f);
+    EXPECT_EQ(Input::getAxis("Vertical"), 0.25f);
+}
+
 TEST_F(InputTest, AxisStepUsesSaneDelta) {
     struct Case {
         float dt, expected;

@@ -292,6 +292,7 @@ TEST_F(Joints, BadSetUpsAreReportedAndHoldNothing) {
     auto* bad = box->object().addComponent<GenericJoint>();
     bad->xMotion = bad->yMotion = bad->zMotion = JointMotion::Locked;
     bad->anchor = {NAN, 0, 0};
+    const Ref<RigidBody> boxRef(box);
     // A connected body destroyed under a joint: the joint holds to the world from where the
     // hook hung, its limit counted from there as for any new connection.
     RigidBody* tip = body("Tip", {3, 10, 0}, 1, true);
@@ -299,15 +300,17 @@ TEST_F(Joints, BadSetUpsAreReportedAndHoldNothing) {
     GenericJoint* hookJoint = releaseHook(*hook, *tip);
     hookJoint->linearLimit = 1;
     run(1);
+    // Before the unheld box falls out of the world and takes its joint with it.
+    EXPECT_FALSE(bad->isBuilt());
     destroy(&tip->object());
     run(2);
 
     EXPECT_EQ(log.count("needs a RigidBody"), 1);
     EXPECT_EQ(log.count("non-finite anchor"), 1);
     EXPECT_FALSE(lonely->isBuilt());
-    EXPECT_FALSE(bad->isBuilt());
-    EXPECT_LT(y(box), 0); // fell: nothing held it
-    EXPECT_TRUE(box->transform().position().isFinite());
+    // Nothing held it: it fell past the level's floor and was removed there.
+    EXPECT_EQ(boxRef.get(), nullptr);
+    EXPECT_EQ(log.count("'Box' left the level's bounds"), 1);
     EXPECT_TRUE(hookJoint->isBuilt());
     EXPECT_NEAR(y(hook), 7, 0.02f);
 }

@@ -117,11 +117,13 @@ TEST(PhysicsRobustness, BadValuesAreRefusedWithALineNamingTheObject) {
         EXPECT_TRUE(log.contains("'Yard/Crate'")) << c.what;
         EXPECT_TRUE(log.contains(c.logged)) << c.what;
         EXPECT_TRUE(allFinite(s.scene())) << c.what;
-        const float y = crate->transform().position().y;
-        if (c.restY < -50)
-            EXPECT_LT(y, -5) << c.what;
-        else
-            EXPECT_NEAR(y, c.restY, 0.01f) << c.what;
+        if (c.restY < -50) {
+            // It fell through the ground and was taken away below the level's floor.
+            EXPECT_EQ(s.scene().find("Yard/Crate"), nullptr) << c.what;
+            EXPECT_EQ(log.count("'Yard/Crate' left the level's bounds"), 1) << c.what;
+            continue;
+        }
+        EXPECT_NEAR(crate->transform().position().y, c.restY, 0.01f) << c.what;
         // Refused field values are put back, so reading them shows what the solver uses.
         auto* rb = crate->getComponent<RigidBody>();
         EXPECT_GT(rb->mass, 0) << c.what;

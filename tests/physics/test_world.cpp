@@ -117,13 +117,14 @@ TEST(PhysicsWorld, LevelFileFieldsReachTheSolver) {
     SceneObject* crate = scene.find("Crate");
     SceneObject* floater = scene.find("Floater");
     SceneObject* ghost = scene.find("Ghost");
-    ASSERT_TRUE(crate && floater && ghost);
+    ASSERT_TRUE(crate && floater);
     EXPECT_NEAR(crate->transform().position().y, 1.0f, 0.01f); // 2 m box on the ground
     EXPECT_FLOAT_EQ(crate->getComponent<RigidBody>()->mass, 40.0f);
     EXPECT_NEAR(floater->transform().position().y, 5.0f, 1e-4f);     // no gravity
     EXPECT_GT(floater->transform().position().x, 2.0f);              // its authored velocity carried it
     EXPECT_LT(floater->getComponent<RigidBody>()->velocity.x, 3.0f); // drag slowed it
-    EXPECT_LT(ghost->transform().position().y, -1.0f);               // fell through a trigger floor
+    // It fell through a trigger floor, on past the level's floor, and was removed there.
+    EXPECT_EQ(ghost, nullptr);
 }
 
 TEST(PhysicsWorld, SceneChangeDropsTheOldBodiesAndStartsAfresh) {
