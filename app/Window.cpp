@@ -9,6 +9,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Adverts.h"
+#include "engine/store/Prefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerRouter.h"
 #include "engine/ui/UiDraw.h"
@@ -57,6 +58,11 @@ void saveWindowScreenshot(const SceneRenderer& renderer) {
 }
 
 } // namespace
+
+void applyMouseSettings() {
+    Input::setMouseSensitivity(static_cast<float>(Prefs::getInt(kMouseSensitivityPref, 100)) / 100.0f);
+    Input::setMouseLook(Prefs::getInt(kMouseLookPref, 0) == 1 ? MouseLook::LockedCursor : MouseLook::HoldRightButton);
+}
 
 bool windowFrame(Engine& engine, PointerRouter& router, SceneRenderer& renderer, UiDraw& ui, WindowLoopState& state,
                  const WindowPointer& pointer, float dt, int width, int height) {
@@ -139,6 +145,7 @@ WindowRunResult runWindow(const WindowRunOptions& o) {
     Clock::time_point last = Clock::now();
     long long frame = 0;
     while (!window->closeRequested() && !engine.quitRequested() && (o.frames <= 0 || frame < o.frames)) {
+        applyMouseSettings();
         window->poll();
         WindowPointer pointer;
         window->pointer(pointer.x, pointer.y, pointer.down);

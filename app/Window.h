@@ -39,6 +39,15 @@ inline constexpr const char* kScreenshotFolder = "out/screenshots";
 /// Empty when 9999 names of that second are all taken.
 std::filesystem::path screenshotPath(const std::filesystem::path& folder, const std::tm& when);
 
+/// Preference keys of the mouse settings (integers): the sensitivity in percent of the
+/// default (10–500, default 100) and the mouse-look mode (0: hold the right button to look,
+/// the default; 1: locked cursor, Tab frees it).
+inline constexpr const char* kMouseSensitivityPref = "mouseSensitivity";
+inline constexpr const char* kMouseLookPref = "mouseLook";
+/// Hands the stored mouse settings to the input layer (every frame, so a settings screen's
+/// change applies at once); values out of range fall back to the nearest allowed one.
+void applyMouseSettings();
+
 class Engine;
 class PointerRouter;
 class SceneRenderer;

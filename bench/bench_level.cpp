@@ -1,8 +1,10 @@
 // The truck crane level as the player gets it: loading its file against nlohmann::json merely
-// reading and parsing the same files, a scripted minute of play headless (no renderer, no
-// sound device), and frames drawn offscreen at 1280×720 with the split of each frame.
+// reading and parsing the same files, a scripted minute of play headless (no renderer) with
+// the sound backend on its loopback device as the executable runs it and without sound, and
+// frames drawn offscreen at 1280×720 with the split of each frame.
 // Prints CSV rows. bench_level [LEVEL.json] [benchmark flags]; the level defaults to
 // levels/crane_yard.json, else levels/test/crane_rig.json.
+#include "engine/audio/OpenAlBackend.h"
 #include "engine/math/Quaternion.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
@@ -159,10 +161,13 @@ std::unique_ptr<Scene> loadOrDie() {
     return std::move(r.scene);
 }
 
+/// state.range(0): 1 with the sound backend rendering into its loopback device (what
+/// `siteworks --headless` does without a sound card), 0 with no sound at all.
 void BM_MinuteOfPlayHeadless(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<Engine>();
+        if (state.range(0) == 1) engine->service<OpenAlBackend>();
         engine->setScene(loadOrDie());
         state.ResumeTiming();
         benchmark::DoNotOptimize(playMinute(*engine));
@@ -171,7 +176,7 @@ void BM_MinuteOfPlayHeadless(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MinuteOfPlayHeadless)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_MinuteOfPlayHeadless)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 // ---- frames drawn under llvmpipe -----------------------------------------------------------
 
@@ -284,13 +289,21 @@ int main(int argc, char** argv) {
     std::printf("level_load,%s,%zu,%zu,%.3f,%.3f,%.2f,%.3f\n", g_level.c_str(), g_files.size(), g_bytes, loadMs, jsonMs,
                 loadMs / jsonMs, firstFrameMs);
 
-    const double minuteWall = collector.realSeconds("BM_MinuteOfPlayHeadless");
-    const double minuteCpu = collector.seconds("BM_MinuteOfPlayHeadless");
     std::printf("name,sim_seconds,wall_s,cpu_s,sim_s_per_wall_s,sim_s_per_cpu_s,physics_steps,carrier_moved_m,"
                 "slewed_deg,cues_skipped\n");
-    std::printf("minute_headless,%.0f,%.3f,%.3f,%.1f,%.1f,%ld,%.2f,%.1f,%d\n", bench::kPlaySeconds, minuteWall,
-                minuteCpu, bench::kPlaySeconds / minuteWall, bench::kPlaySeconds / minuteCpu, outcome.physicsSteps,
-                outcome.carrierMoved, outcome.slewed, outcome.skippedCues);
+    for (const char* variant : {"0", "1"}) {
+        const std::string name = std::string("BM_MinuteOfPlayHeadless/") + variant;
+        const double minuteWall = collector.realSeconds(name);
+        const double minuteCpu = collector.seconds(name);
+        std::printf("%s,%.0f,%.3f,%.3f,%.1f,%.1f,%ld,%.2f,%.1f,%d\n",
+                    variant[0] == '1' ? "minute_headless_sound" : "minute_headless", bench::kPlaySeconds, minuteWall,
+                    minuteCpu, bench::kPlaySeconds / minuteWall, bench::kPlaySeconds / minuteCpu, outcome.physicsSteps,
+                    outcome.carrierMoved, outcome.slewed, outcome.skippedCues);
+    }
+    const double silentWall = collector.realSeconds("BM_MinuteOfPlayHeadless/0");
+    if (silentWall > 0)
+        std::printf("name,sound_over_silent\nminute_sound_cost,%.3f\n",
+                    collector.realSeconds("BM_MinuteOfPlayHeadless/1") / silentWall);
 
     const Drawn& d = g_drawn;
     if (d.frames > 0) {

@@ -179,6 +179,12 @@ void AudioSource::sanitise() {
 
 void AudioSource::onEnable() {
     sanitise();
+    // A source inside a canvas is a UI sound. Found once here (by type name: audio knows
+    // nothing of the UI), not every frame.
+    inCanvas_ = false;
+    for (const SceneObject* o = &object(); o && !inCanvas_; o = o->parent())
+        for (const auto& c : o->components())
+            if (c->typeInfo().name == "Canvas" && !c->isBeingDestroyed()) inCanvas_ = true;
     if (!attached_) {
         Mixer::attach(*this);
         attached_ = true;
@@ -234,6 +240,7 @@ void AudioSource::appendVoices(std::vector<Voice>& out) const {
         voice.pitch = pitch_;
         voice.time = static_cast<float>(v.position);
         voice.position = where;
+        voice.flat = channel_ == AudioChannel::Music || inCanvas_;
         out.push_back(voice);
     };
     if (playing_) add(main_, false);

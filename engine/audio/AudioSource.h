@@ -115,6 +115,7 @@ class AudioSource : public Component {
     float time_ = 0;
     int oneShotCount_ = 0;
     bool attached_ = false;
+    bool inCanvas_ = false; // on or below a Canvas: heard as a UI sound
     bool warnedInactive_ = false;
     bool warnedNoClip_ = false;
     bool warnedValue_ = false;

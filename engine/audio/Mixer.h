@@ -25,6 +25,7 @@ struct Voice {
     float pitch = 1;    ///< playback rate (negative plays backwards)
     float time = 0;     ///< seconds into the clip
     Vector3 position{}; ///< the source's world position, scene units
+    bool flat = false;  ///< heard as is, not placed around the listener (music, UI sounds)
 };
 
 /// The process-wide mix state that an output backend renders: channel mutes, a master

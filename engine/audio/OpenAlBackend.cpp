@@ -5,10 +5,9 @@
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
-#include "engine/ui/Canvas.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -307,12 +306,10 @@ struct OpenAlBackend::Impl {
         s.voice = 0;
     }
 
-    void place(const Slot& s, const Voice& v, const Camera* camera) {
+    void place(const Slot& s, const Voice& v, const Component* camera) {
         // Music and UI sounds (a source inside a canvas) are heard as is; other sounds sit
         // where their source is, seen from the camera.
-        const bool flat = v.channel == AudioChannel::Music || !camera ||
-                          (v.source && v.source->object().getComponentInParent<Canvas>());
-        if (flat) {
+        if (v.flat || !camera) {
             alSource3f(s.source, AL_POSITION, 0, 0, 0);
             return;
         }
@@ -339,7 +336,8 @@ struct OpenAlBackend::Impl {
     void sync() {
         if (!makeCurrent()) return;
         Mixer::collectVoices(voices);
-        const Camera* camera = Camera::current(engine.scene());
+        // The shown camera is the listener; the scene keeps it up to date as cameras switch.
+        const Component* camera = engine.scene().currentView();
 
         for (int i = 0; i < slotCount; ++i)
             slots[i].seen = false;

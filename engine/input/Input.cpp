@@ -1,5 +1,6 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -80,6 +81,8 @@ struct State {
     float mouseDxPending = 0, mouseDyPending = 0, scrollPending = 0;
     float mouseDx = 0, mouseDy = 0, scroll = 0;
     float mouseX = 0, mouseY = 0;
+    float mouseSensitivity = 1;
+    MouseLook mouseLook = MouseLook::HoldRightButton;
     std::array<NamedValue, Input::kMaxNamedAxes> named{};
     float frameDelta = 0.0f;   // unscaled seconds the axes were advanced by this frame
     float stepFraction = 1.0f; // inside a physics step: where it ends in this frame's time
@@ -302,6 +305,34 @@ void Input::addMouseDelta(float dx, float dy, float scroll) {
     g.mouseDxPending += finiteOrZero(dx);
     g.mouseDyPending += finiteOrZero(dy);
     g.scrollPending += finiteOrZero(scroll);
+}
+
+void Input::addPointerMotion(float dxPixels, float dyPixels) {
+    if (!mouseLookActive()) return;
+    const float scale = kMouseUnitsPerPixel * g.mouseSensitivity;
+    addMouseDelta(finiteOrZero(dxPixels) * scale, finiteOrZero(dyPixels) * scale);
+}
+
+void Input::setMouseSensitivity(float factor) {
+    if (!std::isfinite(factor)) return;
+    g.mouseSensitivity = std::clamp(factor, kMinMouseSensitivity, kMaxMouseSensitivity);
+}
+
+float Input::mouseSensitivity() {
+    return g.mouseSensitivity;
+}
+
+void Input::setMouseLook(MouseLook mode) {
+    g.mouseLook = mode == MouseLook::LockedCursor ? MouseLook::LockedCursor : MouseLook::HoldRightButton;
+}
+
+MouseLook Input::mouseLook() {
+    return g.mouseLook;
+}
+
+bool Input::mouseLookActive() {
+    // The feeder's latest state, so the press that starts a look already counts.
+    return g.mouseLook == MouseLook::LockedCursor || g.keys[static_cast<std::size_t>(Key::Mouse1)].physical;
 }
 
 void Input::setMousePosition(float x, float y) {

@@ -37,6 +37,16 @@ std::optional<Key> keyFromName(std::string_view name);
 /// Gamepad sticks and buttons the window feeds (GLFW's standard mapping).
 enum class GamepadAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
+/// How mouse-look takes the pointer in a window.
+enum class MouseLook : std::uint8_t {
+    /// The pointer stays free for the on-screen buttons; the view turns while the right
+    /// button is held (the cursor is held in place only then).
+    HoldRightButton,
+    /// Whenever a camera asks for it the cursor is locked and every motion turns the view
+    /// (hold the camera's pause key, Tab in the crane yard, to reach the buttons).
+    LockedCursor,
+};
+
 /// What the game reads of the player's input this frame. The window or the scenario runner
 /// feeds it; components only read it. All reads are allocation-free.
 /// State is process-wide and belongs to the main thread.
@@ -68,6 +78,13 @@ class Input {
     /// As getAxis but unsmoothed: −1, 0 or 1 from keys, raw stick value otherwise.
     /// The stick counts once past a 0.19 dead zone, and only when it asks for more than the keys.
     static float getAxisRaw(std::string_view name);
+    /// Axis units a pixel of pointer motion makes at sensitivity 1: 0.04, so the orbit
+    /// cameras' 5 degrees a unit of yaw turn 0.2 degrees a pixel.
+    static constexpr float kMouseUnitsPerPixel = 0.04f;
+    /// The sensitivity range the settings allow (a factor on kMouseUnitsPerPixel).
+    static constexpr float kMinMouseSensitivity = 0.1f;
+    static constexpr float kMaxMouseSensitivity = 5.0f;
+
     /// Pointer position in window pixels, origin bottom-left.
     static float mouseX();
     static float mouseY();
@@ -80,7 +97,20 @@ class Input {
     /// Pressed and released within one frame: reads as down and pressed this frame,
     /// and released next frame. Tapping a key that is already held releases it.
     static void tapKey(Key k);
+    /// Mouse axis units ("Mouse X"/"Mouse Y") and scroll steps, as scripts give them.
     static void addMouseDelta(float dx, float dy, float scroll = 0);
+    /// Pointer motion in window pixels (x right, y up): scaled by kMouseUnitsPerPixel ×
+    /// the sensitivity into mouse axis units, and dropped while mouseLookActive() is false.
+    static void addPointerMotion(float dxPixels, float dyPixels);
+    /// Factor on kMouseUnitsPerPixel, clamped to [kMinMouseSensitivity,
+    /// kMaxMouseSensitivity]; non-finite values leave it unchanged. 1 by default.
+    static void setMouseSensitivity(float factor);
+    static float mouseSensitivity();
+    static void setMouseLook(MouseLook mode);
+    static MouseLook mouseLook();
+    /// True when pointer motion turns the view now: always with LockedCursor, while the
+    /// right button is held with HoldRightButton.
+    static bool mouseLookActive();
     static void setMousePosition(float x, float y);
     /// Clamped to [−1, 1]; like key events, takes effect at the next beginFrame.
     static void setGamepadAxis(GamepadAxis a, float value);
@@ -94,7 +124,8 @@ class Input {
     /// The engine, around each physics step: how far through this frame's time the step ends,
     /// 0–1 (1, the frame's own moment, outside physics; beginFrame sets it back to 1).
     static void setStepFraction(float fraction);
-    /// Releases every key, axis, held value and delta (new scene, tests).
+    /// Releases every key, axis, held value and delta, and restores the default mouse
+    /// settings (new scene, tests).
     static void reset();
 };
 

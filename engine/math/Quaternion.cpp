@@ -240,20 +240,6 @@ bool Quaternion::isFinite() const {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w);
 }
 
-Quaternion Quaternion::operator*(const Quaternion& o) const {
-    return toF(mul(toD(*this), toD(o)));
-}
-
-Vector3 Quaternion::operator*(const Vector3& v) const {
-    // v' = v + 2w(u × v) + 2u × (u × v), u = (x, y, z).
-    const DVec u{x, y, z};
-    const DVec p = toD(v);
-    const DVec t = scaled(crossD(u, p), 2.0);
-    const DVec c = crossD(u, t);
-    return {static_cast<float>(p.x + w * t.x + c.x), static_cast<float>(p.y + w * t.y + c.y),
-            static_cast<float>(p.z + w * t.z + c.z)};
-}
-
 bool approxEqual(const Quaternion& a, const Quaternion& b, float degrees) {
     return Quaternion::angle(a, b) <= degrees;
 }

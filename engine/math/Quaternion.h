@@ -49,4 +49,22 @@ struct Quaternion {
 /// True when both rotate every vector the same within `degrees` (q and −q are equal).
 bool approxEqual(const Quaternion& a, const Quaternion& b, float degrees = 1e-3f);
 
+// Inline: every world pose is a chain of these. Worked in double like the rest of the maths.
+inline Quaternion Quaternion::operator*(const Quaternion& o) const {
+    const double ax = x, ay = y, az = z, aw = w, bx = o.x, by = o.y, bz = o.z, bw = o.w;
+    return {static_cast<float>(aw * bx + ax * bw + ay * bz - az * by),
+            static_cast<float>(aw * by - ax * bz + ay * bw + az * bx),
+            static_cast<float>(aw * bz + ax * by - ay * bx + az * bw),
+            static_cast<float>(aw * bw - ax * bx - ay * by - az * bz)};
+}
+
+inline Vector3 Quaternion::operator*(const Vector3& v) const {
+    // v' = v + 2w(u × v) + 2u × (u × v), u = (x, y, z).
+    const double ux = x, uy = y, uz = z, px = v.x, py = v.y, pz = v.z;
+    const double tx = (uy * pz - uz * py) * 2.0, ty = (uz * px - ux * pz) * 2.0, tz = (ux * py - uy * px) * 2.0;
+    const double cx = uy * tz - uz * ty, cy = uz * tx - ux * tz, cz = ux * ty - uy * tx;
+    return {static_cast<float>(px + w * tx + cx), static_cast<float>(py + w * ty + cy),
+            static_cast<float>(pz + w * tz + cz)};
+}
+
 } // namespace sw

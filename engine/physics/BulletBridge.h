@@ -110,6 +110,15 @@ std::uint64_t colliderVersion(const PhysicsWorld& world);
 /// The world's keeper of WorldBounds (see engine/physics/WorldBounds.h), a step listener.
 std::unique_ptr<StepListener> makeBoundsKeeper(PhysicsWorld& world);
 
+/// True when code (or a moving parent) moved the object before this step's solve: a static
+/// collider set somewhere else, a body teleported, a kinematic part carried along. Valid in
+/// beforeSolve; everything woken by the move through contacts and joints is awake by then.
+bool movedThisStep(const btCollisionObject* object);
+
+/// The collision object a collider is simulated as (its body's for a part), or nullptr
+/// when it is not in the world.
+const btCollisionObject* collisionObjectOf(const Collider& collider);
+
 /// A ray hit with the Bullet objects behind it.
 struct BulletHit {
     Vector3 point;      ///< world space

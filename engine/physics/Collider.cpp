@@ -24,6 +24,9 @@ void Collider::onEnable() {
 void Collider::onDisable() {
     unregisterCollider(*this);
 }
+void Collider::fieldsWritten() {
+    if (slot_) colliderChanged(*slot_);
+}
 
 RigidBody* Collider::attachedRigidBody() const {
     if (slot_ && slot_->ownerResolved) return slot_->owner ? slot_->owner->rb : nullptr;

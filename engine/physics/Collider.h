@@ -15,7 +15,10 @@ struct ColliderSlot;
 
 /// A shape that takes part in physics. On an object with a RigidBody, or below one, it is part
 /// of that body (the nearest above); otherwise it is static. Sizes are in the object's local
-/// units and scale with its world scale. Fields take effect at the next physics step.
+/// units and scale with its world scale. Fields take effect at the next physics step; a
+/// static collider (no body) is re-read only when told: its pose changes, a script or the
+/// loader writes a field, or code that wrote its fields after the first step calls
+/// fieldsWritten(). Static scenery so costs nothing per step.
 /// A trigger (`isTrigger`) pushes nothing; overlaps with it are reported to both objects
 /// (one of them must belong to a body). A body of several colliders has one material: that
 /// of its first solid collider.
@@ -50,6 +53,8 @@ class Collider : public Component {
 
     void onEnable() override;
     void onDisable() override;
+    /// Has the next step re-read the fields (a static collider does not poll them).
+    void fieldsWritten() override;
 
   protected:
     template <class T> static void describeCommon(TypeBuilder<T>& t);

@@ -5,6 +5,7 @@
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneObject.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -32,7 +33,10 @@ struct ShapeParams {
     Vector3 scale{1, 1, 1};
 };
 
-struct ColliderSlot {
+struct ColliderSlot final : PoseWatcher {
+    /// Queues the slot for the next sync (a static collider is synced only when queued).
+    void poseChanged(SceneObject&) override;
+
     PhysicsWorld* world = nullptr; // the world it lives in (outlives the slot)
     Collider* collider = nullptr;
     std::uint64_t serial = 0;
@@ -57,6 +61,12 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionObject> object;          // static collider or trigger
     bool objectInWorld = false;
     bool movedThisStep = false;
+
+    // Static colliders (no owner) are quiet: synced only when queued, by a pose change of
+    // their object (watched), a written field or a change of bodies around them.
+    bool quiet = false;
+    bool queued = false;
+    SceneObject* watching = nullptr;
 };
 
 struct BodySlot {
@@ -96,6 +106,7 @@ struct BodySlot {
     btVector3 pendingDv{0, 0, 0}, pendingDw{0, 0, 0};
     bool wantSleep = false, wantWake = false;
     bool loggedNonFinite = false;
+    bool movedThisStep = false; // code or its kinematic parent moved it before this step's solve
 };
 
 /// One overlap of a trigger with another collider, keyed by the two serials (low first).
@@ -132,6 +143,9 @@ void registerBody(RigidBody& rb);
 void unregisterBody(RigidBody& rb);
 void registerCollider(Collider& c);
 void unregisterCollider(Collider& c);
+
+/// The collider's fields were written: the next sync re-reads them.
+void colliderChanged(ColliderSlot& c);
 
 /// Shape parameters read from a collider's fields, with `scale` its object's world scale.
 void readShapeParams(const Collider& c, const Vector3& scale, ShapeParams& out);

@@ -162,6 +162,11 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<BodySlot>> bodies;        // registration order
     std::vector<std::unique_ptr<ColliderSlot>> colliders; // registration order
+    std::vector<ColliderSlot*> polled;                    // colliders of bodies: synced every step
+    std::vector<ColliderSlot*> quietQueue;                // static colliders told of a change since the last step
+    bool polledDirty = true;
+    std::vector<BodySlot*> movedBodies;        // moved by code or a kinematic parent this step
+    std::vector<ColliderSlot*> movedColliders; // static colliders moved this step
     std::vector<BodyListener*> bodyListeners;
     std::vector<StepListener*> stepListeners;
     int listenerDepth = 0;
@@ -180,7 +185,6 @@ struct PhysicsWorld::Impl {
     std::uint32_t epoch = 1;
     std::uint64_t nextSerial = 1;
     std::uint64_t steps = 0;
-    bool anyStaticMoved = false;
 
     Impl() {
         world.setGravity(toBt(gravity));
@@ -190,6 +194,10 @@ struct PhysicsWorld::Impl {
         gCalculateCombinedRestitutionCallback = combineRestitution;
         bodies.reserve(64);
         colliders.reserve(64);
+        polled.reserve(64);
+        quietQueue.reserve(64);
+        movedBodies.reserve(16);
+        movedColliders.reserve(16);
         current.reserve(32);
         found.reserve(32);
         next.reserve(32);
@@ -254,6 +262,47 @@ struct PhysicsWorld::Impl {
                 if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->slot() && !rb->isBeingDestroyed())
                     return rb->slot();
         return nullptr;
+    }
+
+    // ---- which colliders are synced --------------------------------------------------------------
+    void queue(ColliderSlot& c) {
+        if (c.queued || !c.quiet) return;
+        c.queued = true;
+        quietQueue.push_back(&c);
+    }
+
+    // A collider with a body is synced every step with it; a static one is quiet and watches
+    // its object's pose instead.
+    void classify(ColliderSlot& c) {
+        const bool quiet = c.owner == nullptr;
+        if (quiet && !c.watching) {
+            c.watching = &c.collider->object();
+            c.watching->addPoseWatcher(&c);
+        } else if (!quiet && c.watching) {
+            unwatch(c);
+        }
+        if (quiet != c.quiet) {
+            c.quiet = quiet;
+            polledDirty = true;
+        }
+    }
+
+    static void unwatch(ColliderSlot& c) {
+        if (c.watching) c.watching->removePoseWatcher(&c);
+        c.watching = nullptr;
+    }
+
+    // Bodies came or went: every static collider may have gained or lost its owner.
+    void queueAllQuiet() {
+        for (auto& c : colliders)
+            queue(*c);
+    }
+
+    void rebuildPolled() {
+        polled.clear();
+        for (auto& c : colliders)
+            if (!c->quiet) polled.push_back(c.get());
+        polledDirty = false;
     }
 
     // ---- placement of colliders -----------------------------------------------------------------
@@ -399,7 +448,9 @@ struct PhysicsWorld::Impl {
             }
         }
         const SceneObject* parent = col.object().parent();
-        if (!c.ownerResolved || c.epochSeen != epoch || c.parentSeen != parent) {
+        // A quiet collider is only synced when told of a change, which may be a new parent
+        // further up: it looks for its owner again each time.
+        if (!c.ownerResolved || c.quiet || c.epochSeen != epoch || c.parentSeen != parent) {
             setOwner(c, findOwner(col));
             c.ownerResolved = true;
             c.epochSeen = epoch;
@@ -429,6 +480,7 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
+        classify(c);
     }
 
     // A part's pose in its body object's frame (metres, unscaled axes), from the local
@@ -682,8 +734,13 @@ struct PhysicsWorld::Impl {
         if (flushing || (!full && !structureChanged)) return;
         flushing = true;
         structureChanged = false;
-        for (std::size_t i = 0; i < colliders.size(); ++i)
-            syncCollider(*colliders[i]);
+        if (polledDirty) rebuildPolled();
+        for (std::size_t i = 0; i < polled.size(); ++i)
+            syncCollider(*polled[i]);
+        // Index loop: a sync can queue more (a collider that just lost its body).
+        for (std::size_t i = 0; i < quietQueue.size(); ++i)
+            syncCollider(*quietQueue[i]);
+        if (polledDirty) rebuildPolled();
         for (std::size_t i = 0; i < bodies.size(); ++i)
             if (bodies[i]->dirty) rebuildBody(*bodies[i]);
         flushing = false;
@@ -753,6 +810,7 @@ struct PhysicsWorld::Impl {
             if (pose.getOrigin() != now.getOrigin() || pose.getBasis() != now.getBasis()) {
                 body.setWorldTransform(pose);
                 body.activate(true);
+                markMoved(b);
             }
         } else {
             if (moved || t.localPosition() != b.lastLocalPosition || t.localRotation() != b.lastLocalRotation) {
@@ -763,6 +821,7 @@ struct PhysicsWorld::Impl {
                 b.lastLocalPosition = t.localPosition();
                 b.lastLocalRotation = t.localRotation();
                 b.lastGood = pose;
+                markMoved(b);
             }
             if (rb.velocity != b.lastVelocity) {
                 body.setLinearVelocity(toBt(rb.velocity) * body.getLinearFactor());
@@ -876,27 +935,60 @@ struct PhysicsWorld::Impl {
         o.setWorldTransform(pose);
         if (!c.owner && !c.isTrigger) {
             world.updateSingleAabb(&o);
-            c.movedThisStep = true;
-            anyStaticMoved = true;
+            if (!c.movedThisStep) {
+                c.movedThisStep = true;
+                movedColliders.push_back(&c);
+            }
         }
     }
 
-    // Bodies resting on a static collider that code just moved must notice it.
-    void wakeAroundMovedStatics() {
-        if (!anyStaticMoved) return;
-        anyStaticMoved = false;
+    void markMoved(BodySlot& b) {
+        if (b.movedThisStep) return;
+        b.movedThisStep = true;
+        movedBodies.push_back(&b);
+    }
+
+    static bool movedThisStep(const btCollisionObject* o) {
+        if (!o) return false;
+        if (o->getUserIndex() == kBodyObject) return static_cast<const BodySlot*>(o->getUserPointer())->movedThisStep;
+        if (o->getUserIndex() == kColliderObject)
+            return static_cast<const ColliderSlot*>(o->getUserPointer())->movedThisStep;
+        return false;
+    }
+
+    // The one wake-up path for things moved by code: a static collider moved, a body
+    // teleported, a kinematic part carried along by its parent. Bodies touching them and
+    // bodies jointed to them wake (the solver wakes neither: a kinematic end does not join
+    // its partner's island, and a moved static has no velocity), and wheels standing on them
+    // hear of it through movedThisStep() in this step's beforeSolve.
+    void wakeAroundMoved() {
+        if (movedBodies.empty() && movedColliders.empty()) return;
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const btCollisionObject* o[2] = {m->getBody0(), m->getBody1()};
-            for (int k = 0; k < 2; ++k) {
-                if (o[k]->getUserIndex() != kColliderObject) continue;
-                if (!static_cast<ColliderSlot*>(o[k]->getUserPointer())->movedThisStep) continue;
-                if (o[1 - k]->getUserIndex() == kBodyObject) const_cast<btCollisionObject*>(o[1 - k])->activate(true);
-            }
+            for (int k = 0; k < 2; ++k)
+                if (movedThisStep(o[k]) && o[1 - k]->getUserIndex() == kBodyObject)
+                    const_cast<btCollisionObject*>(o[1 - k])->activate(true);
         }
-        for (auto& c : colliders)
+        if (movedBodies.empty()) return;
+        for (int i = 0, c = world.getNumConstraints(); i < c; ++i) {
+            btTypedConstraint* j = world.getConstraint(i);
+            if (!j->isEnabled()) continue;
+            btRigidBody& a = j->getRigidBodyA();
+            btRigidBody& b = j->getRigidBodyB();
+            if (movedThisStep(&a) && !b.isStaticOrKinematicObject()) b.activate(true);
+            if (movedThisStep(&b) && !a.isStaticOrKinematicObject()) a.activate(true);
+        }
+    }
+
+    void forgetMoves() {
+        for (BodySlot* b : movedBodies)
+            b->movedThisStep = false;
+        for (ColliderSlot* c : movedColliders)
             c->movedThisStep = false;
+        movedBodies.clear();
+        movedColliders.clear();
     }
 
     // ---- triggers -------------------------------------------------------------------------------
@@ -1048,6 +1140,7 @@ struct PhysicsWorld::Impl {
         PhysicsWorldAccess::slot(rb) = slot.get();
         bodies.push_back(std::move(slot));
         ++epoch;
+        queueAllQuiet();
     }
 
     void removeBody(RigidBody& rb) {
@@ -1064,6 +1157,9 @@ struct PhysicsWorld::Impl {
                 c->childIndex = -1;
                 c->owner = nullptr;
                 c->ownerResolved = false;
+                // Synced as a static until it finds another body (or stays one).
+                c->quiet = true;
+                polledDirty = true;
             }
         PhysicsWorldAccess::slot(rb) = nullptr;
         PhysicsWorldAccess::sleeping(rb) = false;
@@ -1072,7 +1168,9 @@ struct PhysicsWorld::Impl {
                 bodies.erase(it);
                 break;
             }
+        std::erase(movedBodies, b);
         ++epoch;
+        queueAllQuiet();
     }
 
     void addCollider(Collider& col) {
@@ -1096,6 +1194,9 @@ struct PhysicsWorld::Impl {
         col.layer = c.layer;
         rebuildShape(c, col.transform().lossyScale());
         PhysicsWorldAccess::slot(col) = &c;
+        // Quiet and queued: the first sync finds its owner and puts it in its list.
+        c.quiet = true;
+        queue(c);
         colliders.push_back(std::move(slot));
     }
 
@@ -1114,6 +1215,10 @@ struct PhysicsWorld::Impl {
             std::erase(parts, c);
         }
         PhysicsWorldAccess::slot(col) = nullptr;
+        unwatch(*c);
+        if (c->queued) std::erase(quietQueue, c);
+        if (c->movedThisStep) std::erase(movedColliders, c);
+        if (!c->quiet) polledDirty = true;
         for (auto it = colliders.begin(); it != colliders.end(); ++it)
             if (it->get() == c) {
                 colliders.erase(it);
@@ -1134,8 +1239,14 @@ struct PhysicsWorld::Impl {
         changed.clear();
         for (auto& c : colliders) {
             removeObject(*c);
+            unwatch(*c);
             PhysicsWorldAccess::slot(*c->collider) = nullptr;
         }
+        polled.clear();
+        quietQueue.clear();
+        polledDirty = true;
+        movedBodies.clear();
+        movedColliders.clear();
         for (auto& b : bodies) {
             if (b->inWorld) world.removeRigidBody(b->body.get());
             b->inWorld = false;
@@ -1154,11 +1265,17 @@ struct PhysicsWorld::Impl {
             BodySlot& b = *bodies[i];
             if (b.body && b.inWorld) syncBody(b, dt);
         }
-        for (std::size_t i = 0; i < colliders.size(); ++i)
-            syncObjectPose(*colliders[i]);
-        wakeAroundMovedStatics();
+        for (std::size_t i = 0; i < polled.size(); ++i)
+            syncObjectPose(*polled[i]);
+        for (std::size_t i = 0; i < quietQueue.size(); ++i) {
+            syncObjectPose(*quietQueue[i]);
+            quietQueue[i]->queued = false;
+        }
+        quietQueue.clear();
+        wakeAroundMoved();
         deliverChanged();
         each(stepListeners, [&](StepListener& l) { l.beforeSolve(dt); });
+        forgetMoves();
         world.stepSimulation(dt, 0, dt);
         for (std::size_t i = 0; i < bodies.size(); ++i) {
             BodySlot& b = *bodies[i];
@@ -1175,6 +1292,10 @@ struct PhysicsWorld::Impl {
 // ---- registration entry points ------------------------------------------------------------------
 
 namespace physics_detail {
+
+void ColliderSlot::poseChanged(SceneObject&) {
+    if (world) world->impl().queue(*this);
+}
 
 void registerBody(RigidBody& rb) {
     if (rb.slot()) return;
@@ -1196,6 +1317,19 @@ void registerCollider(Collider& c) {
 }
 void unregisterCollider(Collider& c) {
     if (ColliderSlot* s = c.slot()) s->world->impl().removeCollider(c);
+}
+void colliderChanged(ColliderSlot& c) {
+    if (c.world) c.world->impl().queue(c);
+}
+const btCollisionObject* collisionObjectOf(const Collider& collider) {
+    const ColliderSlot* c = collider.slot();
+    if (!c) return nullptr;
+    if (c->objectInWorld) return c->object.get();
+    if (c->owner && c->owner->inWorld && c->childIndex >= 0) return c->owner->body.get();
+    return nullptr;
+}
+bool movedThisStep(const btCollisionObject* object) {
+    return PhysicsWorld::Impl::movedThisStep(object);
 }
 
 } // namespace physics_detail

@@ -181,6 +181,8 @@ class VehicleSystem final : public StepListener, public BodyListener, public Per
 
     void solveGroup(const Group& g, float dt);
     void airborne(Wheel& w, float travel);
+    /// The ground under any wheel (as last seen) moves or was moved this step.
+    bool groundMoves(Wheel* const* wheels, int n) const;
 
     PhysicsWorld& world_;
     std::vector<Wheel*> wheels_;  // registration order
@@ -191,6 +193,20 @@ class VehicleSystem final : public StepListener, public BodyListener, public Per
     std::vector<float> xs_, zs_, shares_;
     bool dirty_ = true;
 };
+
+bool VehicleSystem::groundMoves(Wheel* const* wheels, int n) const {
+    for (int i = 0; i < n; ++i) {
+        const Wheel& w = *wheels[i];
+        if (!w.grounded_) continue;
+        const Collider* c = w.hitCollider_.get();
+        const btCollisionObject* ground = c ? collisionObjectOf(*c) : nullptr;
+        if (!ground) continue;
+        if (movedThisStep(ground)) return true;
+        if (const btRigidBody* other = btRigidBody::upcast(ground); other && other->isActive())
+            if (!other->getLinearVelocity().fuzzyZero() || !other->getAngularVelocity().fuzzyZero()) return true;
+    }
+    return false;
+}
 
 void VehicleSystem::airborne(Wheel& w, float travel) {
     w.grounded_ = false;
@@ -232,7 +248,7 @@ void VehicleSystem::solveGroup(const Group& group, float dt) {
     const Transform& bodyTransform = rb->transform();
     const bool dynamic = !body->isStaticOrKinematicObject() && body->getInvMass() > 0;
 
-    // Rays, and wake-ups for bodies asleep while the driver changed something.
+    // What the driver asks of each wheel; a change wakes a sleeping body.
     bool inputsChanged = false;
     // A net drive on any wheel keeps the body awake: a slow start under a steady throttle
     // must not fall asleep before it picks up speed.
@@ -255,10 +271,19 @@ void VehicleSystem::solveGroup(const Group& group, float dt) {
         k.brakeLimit = brake * dt;
         k.inertia = std::max(kMinInertia, 0.5f * std::max(0.0f, w.mass) * k.radius * k.radius);
         k.spin0 = finiteOr(w.spin_, 0);
-        if (!k.active) {
-            airborne(w, k.travel);
-            continue;
-        }
+        if (!k.active) airborne(w, k.travel);
+    }
+    // A sleeping vehicle casts no rays and solves nothing until something wakes it: the
+    // driver, or the ground it stood on when it fell asleep moving or being moved.
+    if (dynamic && !body->isActive()) {
+        if (!inputsChanged && !driving && !groundMoves(wheels, n)) return;
+        body->activate(true);
+    }
+    for (int i = 0; i < n; ++i) {
+        Wheel& w = *wheels[i];
+        WheelWork& k = work_[i];
+        if (!k.active) continue;
+        const float steer = w.lastSteer_;
         const Vector3 objectLocal = bodyTransform.inverseTransformPoint(w.transform().transformPoint(w.center));
         const btVector3 mountInBody = localPointToBody(*rb, objectLocal);
         const btVector3 mount = bodyFrame * mountInBody;
@@ -326,20 +351,7 @@ void VehicleSystem::solveGroup(const Group& group, float dt) {
         }
         return;
     }
-    if (!body->isActive()) {
-        // Asleep stays asleep unless the driver changed something or the ground moves.
-        bool groundMoves = false;
-        for (int i = 0; i < n; ++i) {
-            const WheelWork& k = work_[i];
-            if (!k.grounded) continue;
-            if (k.ground >= 0 && bodies_[k.ground].body->isActive()) groundMoves = true;
-            if (!k.groundV.fuzzyZero() || !k.groundW.fuzzyZero()) groundMoves = true;
-        }
-        if (!inputsChanged && !groundMoves && !driving) return;
-        body->activate(true);
-    } else if (driving) {
-        body->activate(true);
-    }
+    if (driving) body->activate(true);
 
     SolverBody& car = bodies_[0];
     predict(car, *body, dt);

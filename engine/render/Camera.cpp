@@ -2,7 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
-#include "engine/render/SceneQuery.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 
 #include <cmath>
 #include <string>
@@ -14,7 +15,9 @@ void Camera::describe(TypeBuilder<Camera>& t) {
         .field("depth", &Camera::depth_)
         .field("nearClip", &Camera::near_)
         .field("farClip", &Camera::far_)
-        .field("clearColor", &Camera::clearColor_);
+        .field("clearColor", &Camera::clearColor_)
+        .state("drawnOffset", &Camera::drawnOffset_)
+        .state("drawnPosition", &Camera::drawnPosition_);
 }
 SW_REGISTER_COMPONENT(Camera)
 
@@ -44,6 +47,12 @@ void Camera::setClipPlanes(float nearClip, float farClip) {
     far_ = farClip;
 }
 
+void Camera::setDrawnOffset(const Vector3& offset) {
+    const bool finite = std::isfinite(offset.x) && std::isfinite(offset.y) && std::isfinite(offset.z);
+    drawnOffset_ = finite ? offset : Vector3{};
+    drawnPosition_ = transform().position() + drawnOffset_;
+}
+
 void Camera::onCreate() {
     // Level data writes the fields directly: bring them into range once, loudly.
     if (fieldOfView_ < 1 || fieldOfView_ > 179) {
@@ -59,12 +68,17 @@ void Camera::onCreate() {
     }
 }
 
+void Camera::onEnable() {
+    if (Scene* s = object().scene()) s->addView(*this, depth_);
+}
+
+void Camera::onDisable() {
+    if (Scene* s = object().scene()) s->removeView(*this);
+}
+
 Camera* Camera::current(const Scene& scene) {
-    Camera* best = nullptr;
-    forEachActive<Camera>(scene, [&](Camera& c) {
-        if (!best || c.depth_ > best->depth_) best = &c;
-    });
-    return best;
+    // Only cameras enter the scene's views.
+    return static_cast<Camera*>(scene.currentView());
 }
 
 } // namespace sw

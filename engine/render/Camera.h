@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/math/Color.h"
+#include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 
 namespace sw {
@@ -19,7 +20,6 @@ class Camera : public Component {
     float depth() const { return depth_; }
     /// Non-finite values are refused with a log line.
     void setDepth(float depth);
-    /// Near and far clip distances, scene units.
     /// Near clip distance, scene units.
     float nearClip() const { return near_; }
     /// Far clip distance, scene units.
@@ -30,12 +30,24 @@ class Camera : public Component {
     const Color& clearColor() const { return clearColor_; }
     void setClearColor(const Color& c) { clearColor_ = c; }
 
+    /// World-space offset from the object's position to where the view is drawn from: a
+    /// follow camera keeps its own pose and moves only its view out of walls and the ground.
+    const Vector3& drawnOffset() const { return drawnOffset_; }
+    /// Non-finite offsets are taken as zero.
+    void setDrawnOffset(const Vector3& offset);
+    /// Where the view was drawn from when the offset was last set (the object's position
+    /// then plus the offset).
+    const Vector3& drawnPosition() const { return drawnPosition_; }
+
     /// The camera shown: enabled on an active object with the highest depth; on equal depths
     /// the first in scene order. nullptr when none renders.
     static Camera* current(const Scene& scene);
 
     /// Brings out-of-range level values into range, with a log line.
     void onCreate() override;
+    /// Enters and leaves the scene's views, where current() finds it.
+    void onEnable() override;
+    void onDisable() override;
 
   private:
     float fieldOfView_ = 60;
@@ -43,6 +55,8 @@ class Camera : public Component {
     float near_ = 0.3f;
     float far_ = 1000;
     Color clearColor_{0.19f, 0.30f, 0.47f, 1};
+    Vector3 drawnOffset_;
+    Vector3 drawnPosition_;
 };
 
 } // namespace sw

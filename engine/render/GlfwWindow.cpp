@@ -85,6 +85,7 @@ struct GlfwWindow::Impl {
     int windowedX = 0, windowedY = 0, windowedW = 1280, windowedH = 720;
     double lastX = 0, lastY = 0;
     bool havePointer = false;
+    int settlePolls = 0; // polls whose pointer motion is a cursor-mode warp, not the player's
     int cursorMode = GLFW_CURSOR_NORMAL;
     std::function<void(int, int)> onFramebufferSize;
 
@@ -191,15 +192,21 @@ void GlfwWindow::present() {
 
 void GlfwWindow::poll() {
     glfwPollEvents();
-    // The game asks for a locked or hidden cursor through Cursor (mouse-look cameras).
-    const int mode = Cursor::locked()    ? GLFW_CURSOR_DISABLED
-                     : Cursor::visible() ? GLFW_CURSOR_NORMAL
-                                         : GLFW_CURSOR_HIDDEN;
+    // The game asks for a locked or hidden cursor through Cursor (mouse-look cameras); the
+    // player's mouse-look setting decides when a lock holds: always, or only while the right
+    // button turns the view, so the pointer is free for the buttons the rest of the time.
+    const bool lock = Cursor::locked() && Input::mouseLookActive();
+    const int mode = lock                                    ? GLFW_CURSOR_DISABLED
+                     : Cursor::visible() || Cursor::locked() ? GLFW_CURSOR_NORMAL
+                                                             : GLFW_CURSOR_HIDDEN;
     if (mode != impl_->cursorMode) {
         glfwSetInputMode(impl_->window, GLFW_CURSOR, mode);
         impl_->cursorMode = mode;
-        // Switching modes moves the reported position; that jump is not mouse motion.
+        // Switching modes warps the pointer (to the window's centre when locking), and the
+        // warp arrives as a motion event in a later poll: a jump of hundreds of pixels that
+        // once tipped the camera under the ground at the start. None of it is mouse motion.
         impl_->havePointer = false;
+        impl_->settlePolls = 2;
     }
     double x = 0, y = 0;
     glfwGetCursorPos(impl_->window, &x, &y);
@@ -211,8 +218,10 @@ void GlfwWindow::poll() {
     const double sx = ww > 0 ? static_cast<double>(fw) / ww : 1, sy = wh > 0 ? static_cast<double>(fh) / wh : 1;
     x *= sx;
     y *= sy;
-    if (impl_->havePointer)
-        Input::addMouseDelta(static_cast<float>(x - impl_->lastX), static_cast<float>(impl_->lastY - y));
+    if (impl_->settlePolls > 0)
+        --impl_->settlePolls;
+    else if (impl_->havePointer)
+        Input::addPointerMotion(static_cast<float>(x - impl_->lastX), static_cast<float>(impl_->lastY - y));
     impl_->lastX = x;
     impl_->lastY = y;
     impl_->havePointer = true;

@@ -1,6 +1,7 @@
 #include "engine/render/Material.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneObject.h"
 
 #include <cmath>
@@ -20,6 +21,29 @@ void MaterialAsset::describe(TypeBuilder<MaterialAsset>& t) {
         .handler("setEmissionOn", &MaterialAsset::setEmissionOn);
 }
 SW_REGISTER_COMPONENT(MaterialAsset)
+
+MaterialAsset::MaterialAsset(const MaterialAsset& o)
+    : Component(o), color_(o.color_), emission_(o.emission_), emissionOn_(o.emissionOn_), texture_(o.texture_),
+      tiling_(o.tiling_), told_(o.material()) {}
+
+MaterialAsset::~MaterialAsset() {
+    for (Renderer* r : followers_)
+        r->followed_ = nullptr;
+}
+
+void MaterialAsset::onLateFrame() {
+    if (told_.color == color_ && told_.emission == emission_ && told_.emissionOn == emissionOn_ &&
+        told_.texture == texture_ && told_.tiling == tiling_)
+        return;
+    told_.color = color_;
+    told_.emission = emission_;
+    told_.emissionOn = emissionOn_;
+    told_.texture = texture_;
+    told_.tiling = tiling_;
+    // Back to front: a renderer whose own fields were written lets go of the asset here.
+    for (std::size_t i = followers_.size(); i-- > 0;)
+        if (i < followers_.size()) followers_[i]->syncShared();
+}
 
 void MaterialAsset::setColor(const Color& c) {
     if (!isFinite(c)) {

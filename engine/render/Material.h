@@ -5,7 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 namespace sw {
+
+class Renderer;
 
 /// How a surface looks: base colour, emission colour, whether it glows, and an optional
 /// texture the base colour tints.
@@ -49,12 +53,23 @@ class MaterialAsset : public Component {
     float tiling() const { return tiling_; }
     void setTiling(float repeats);
 
+    MaterialAsset() = default;
+    /// A copy has the fields, not the renderers following the original.
+    MaterialAsset(const MaterialAsset& o);
+    ~MaterialAsset() override;
+    /// Tells the renderers sharing it when a field changed (set by code or a script), so
+    /// their mirrored fields read the new values; nothing per renderer while it is unchanged.
+    void onLateFrame() override;
+
   private:
+    friend class Renderer;
     Color color_ = Color::white();
     Color emission_ = Color::black();
     bool emissionOn_ = false;
     std::string texture_;
     float tiling_ = 1;
+    std::vector<Renderer*> followers_; // enabled renderers drawing with it
+    Material told_;                    // the values followers last heard
 };
 
 /// True when every channel is finite.

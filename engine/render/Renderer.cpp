@@ -49,6 +49,40 @@ float Renderer::tiling() const {
     return m ? m->tiling() : tiling_;
 }
 
+Renderer::Renderer(const Renderer& o)
+    : Component(o), color_(o.color_), emission_(o.emission_), emissionOn_(o.emissionOn_),
+      sharedMaterial_(o.sharedMaterial_), texture_(o.texture_), tiling_(o.tiling_), mirror_(o.mirror_),
+      mirrored_(o.mirrored_) {}
+
+Renderer::~Renderer() {
+    unfollow();
+}
+
+void Renderer::onEnable() {
+    syncShared();
+    follow();
+}
+
+void Renderer::onDisable() {
+    unfollow();
+}
+
+void Renderer::follow() {
+    MaterialAsset* m = sharedMaterial_.get();
+    if (m == followed_) return;
+    unfollow();
+    if (m) {
+        m->followers_.push_back(this);
+        followed_ = m;
+    }
+}
+
+void Renderer::unfollow() {
+    if (!followed_) return;
+    std::erase(followed_->followers_, this);
+    followed_ = nullptr;
+}
+
 void Renderer::syncShared() {
     MaterialAsset* m = sharedMaterial_.get();
     if (!m) {
@@ -71,12 +105,14 @@ void Renderer::syncShared() {
 void Renderer::makeOwnCopy() {
     sharedMaterial_.reset();
     mirrored_ = false;
+    unfollow();
 }
 
 void Renderer::setSharedMaterial(MaterialAsset* m) {
     sharedMaterial_ = m;
     mirrored_ = false;
     syncShared();
+    if (isActiveAndEnabled()) follow();
 }
 
 void Renderer::setColor(const Color& c) {

@@ -47,13 +47,15 @@ class Renderer : public Component {
     /// values last mirrored).
     void setSharedMaterial(MaterialAsset* m);
 
-    /// Mirrors the shared material into the fields scripts read.
-    void onEnable() override { syncShared(); }
-    void onLateFrame() override { syncShared(); }
+    /// Mirrors the shared material into the fields scripts read, and from then on hears of
+    /// its changes from the asset (no per-frame work for renderers).
+    void onEnable() override;
+    void onDisable() override;
+    ~Renderer() override;
 
   protected:
     Renderer() = default;
-    Renderer(const Renderer&) = default;
+    Renderer(const Renderer& o);
 
     template <class T> static void describeMaterial(TypeBuilder<T>& t) {
         t.field("color", &T::color_)
@@ -76,16 +78,22 @@ class Renderer : public Component {
     float tiling_ = 1;
 
   private:
+    friend class MaterialAsset;
     /// True while the own fields still hold what was last mirrored from the shared asset.
     bool mirrorIntact() const;
     /// Copies the shared asset into the own fields, or lets go of it after a direct write.
     void syncShared();
     void makeOwnCopy();
 
-    // Kept field by field and assigned in place, so mirroring every frame reuses the
-    // strings' capacity instead of allocating.
+    /// Joins the shared asset's listeners (leaving any other), or leaves when it has none.
+    void follow();
+    void unfollow();
+
+    // Kept field by field and assigned in place, so mirroring reuses the strings' capacity
+    // instead of allocating.
     Material mirror_;
     bool mirrored_ = false;
+    MaterialAsset* followed_ = nullptr; // the asset that tells this renderer of its changes
 };
 
 } // namespace sw

@@ -465,7 +465,8 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
-        const Pose cp = drawnPose(cam->object(), alpha);
+        Pose cp = drawnPose(cam->object(), alpha);
+        cp.position += cam->drawnOffset();
         const Vector3 right = cp.rotation * Vector3::right(), up = cp.rotation * Vector3::up(),
                       fwd = cp.rotation * Vector3::forward();
         float farClip = cam->farClip();

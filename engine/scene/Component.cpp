@@ -10,11 +10,18 @@ Component::~Component() {
         if (r.handle) r.handle.destroy();
 }
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
-void Component::updateLive() { live_ = on_ && firstFrameDone_ && !destroyed_; }
+void Component::updateLive() {
+    live_ = on_ && firstFrameDone_ && !destroyed_;
+    if (on_ && !firstFrameDone_ && !destroyed_ && owner_ && owner_->scene_) owner_->scene_->firstFramesPending_ = true;
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -48,6 +55,7 @@ void Component::startRoutine(std::string_view name, Routine routine) {
     }
     if (routines_.capacity() == 0) routines_.reserve(4);
     routines_.push_back({name, h, false});
+    if (!inRoutineOwners_ && owner_->scene_) owner_->scene_->routineOwnersDirty_ = true;
 }
 
 void Component::stopRoutine(std::string_view name) {
@@ -57,7 +65,8 @@ void Component::stopRoutine(std::string_view name) {
 }
 
 void Component::stopAllRoutines() {
-    for (auto& r : routines_) r.stopped = true;
+    for (auto& r : routines_)
+        r.stopped = true;
     if (!resuming_) destroyStoppedRoutines();
 }
 

@@ -16,7 +16,7 @@ class Collider;
 /// component is enabled and its object is active in the hierarchy, in scene order (depth
 /// first), components in the order listed. Subclasses use SW_COMPONENT(Type).
 class Component : public Object {
-public:
+  public:
     Component() = default;
     /// A copy has the source's enabled flag and fields but fresh engine state.
     Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
@@ -54,6 +54,10 @@ public:
     virtual void onTriggerLeave(Collider&) {}
     /// When destroyed (only if onCreate ran).
     virtual void onDestroy() {}
+    /// After a described field was written through setField (level data, a script's `set`),
+    /// for components that keep state derived from their fields. Code that writes fields
+    /// directly calls it itself where the component says so.
+    virtual void fieldsWritten() {}
 
     // ---- routines ------------------------------------------------------------------------
     /// Adopts a routine that has already run to its first wait; `name` must outlive it
@@ -65,7 +69,7 @@ public:
     /// Number of routines of that name still running.
     int routineCount(std::string_view name) const;
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
 
@@ -81,13 +85,14 @@ private:
 
     SceneObject* owner_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;      // onCreate ran
-    bool on_ = false;           // onEnable ran without a matching onDisable
+    bool created_ = false; // onCreate ran
+    bool on_ = false;      // onEnable ran without a matching onDisable
     bool firstFrameDone_ = false;
-    bool destroyed_ = false;    // destroy done (or under way)
+    bool destroyed_ = false;        // destroy done (or under way)
     bool destroyRequested_ = false; // waits for the frame's destroy pass; lookups skip it
-    bool live_ = false;         // hooks run: on_ && firstFrameDone_ && !destroyed_
-    bool resuming_ = false;     // inside resumeRoutines
+    bool live_ = false;             // hooks run: on_ && firstFrameDone_ && !destroyed_
+    bool resuming_ = false;         // inside resumeRoutines
+    bool inRoutineOwners_ = false;  // listed in the scene's routine pass
     std::vector<RoutineSlot> routines_;
 };
 

@@ -10,37 +10,62 @@ namespace sw {
 
 const char* fieldKindName(FieldKind k) {
     switch (k) {
-    case FieldKind::Bool: return "bool";
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::String: return "string";
-    case FieldKind::Vector3: return "Vector3";
-    case FieldKind::Color: return "Color";
-    case FieldKind::Quaternion: return "rotation (Euler degrees)";
-    case FieldKind::Key: return "key";
-    case FieldKind::Enum: return "enum";
-    case FieldKind::ObjectRef: return "object reference";
-    case FieldKind::ComponentRef: return "component reference";
-    case FieldKind::ObjectRefList: return "object reference list";
-    case FieldKind::ComponentRefList: return "component reference list";
-    case FieldKind::FloatList: return "float list";
-    case FieldKind::IntList: return "int list";
-    case FieldKind::StringList: return "string list";
-    case FieldKind::Vector3List: return "Vector3 list";
-    case FieldKind::Events: return "event list";
+    case FieldKind::Bool:
+        return "bool";
+    case FieldKind::Int:
+        return "int";
+    case FieldKind::Float:
+        return "float";
+    case FieldKind::String:
+        return "string";
+    case FieldKind::Vector3:
+        return "Vector3";
+    case FieldKind::Color:
+        return "Color";
+    case FieldKind::Quaternion:
+        return "rotation (Euler degrees)";
+    case FieldKind::Key:
+        return "key";
+    case FieldKind::Enum:
+        return "enum";
+    case FieldKind::ObjectRef:
+        return "object reference";
+    case FieldKind::ComponentRef:
+        return "component reference";
+    case FieldKind::ObjectRefList:
+        return "object reference list";
+    case FieldKind::ComponentRefList:
+        return "component reference list";
+    case FieldKind::FloatList:
+        return "float list";
+    case FieldKind::IntList:
+        return "int list";
+    case FieldKind::StringList:
+        return "string list";
+    case FieldKind::Vector3List:
+        return "Vector3 list";
+    case FieldKind::Events:
+        return "event list";
     }
     return "?";
 }
 
 const char* handlerArgName(HandlerDesc::Arg a) {
     switch (a) {
-    case HandlerDesc::Arg::None: return "none";
-    case HandlerDesc::Arg::Bool: return "bool";
-    case HandlerDesc::Arg::Int: return "int";
-    case HandlerDesc::Arg::Float: return "float";
-    case HandlerDesc::Arg::String: return "string";
-    case HandlerDesc::Arg::Vector3: return "Vector3";
-    case HandlerDesc::Arg::Object: return "object";
+    case HandlerDesc::Arg::None:
+        return "none";
+    case HandlerDesc::Arg::Bool:
+        return "bool";
+    case HandlerDesc::Arg::Int:
+        return "int";
+    case HandlerDesc::Arg::Float:
+        return "float";
+    case HandlerDesc::Arg::String:
+        return "string";
+    case HandlerDesc::Arg::Vector3:
+        return "Vector3";
+    case HandlerDesc::Arg::Object:
+        return "object";
     }
     return "?";
 }
@@ -78,8 +103,12 @@ Handle& refHandle(void* p) {
     static_assert(sizeof(Ref<Component>) == sizeof(Handle));
     return *static_cast<Handle*>(p);
 }
-template <class T> const std::vector<T>& vec(void* p) { return *static_cast<std::vector<T>*>(p); }
-template <class T> std::vector<T>& mvec(void* p) { return *static_cast<std::vector<T>*>(p); }
+template <class T> const std::vector<T>& vec(void* p) {
+    return *static_cast<std::vector<T>*>(p);
+}
+template <class T> std::vector<T>& mvec(void* p) {
+    return *static_cast<std::vector<T>*>(p);
+}
 
 bool toFloat(const Value& v, float& out) {
     if (!v.isNumber()) return false;
@@ -91,8 +120,7 @@ bool toFloat(const Value& v, float& out) {
 bool toInt(const Value& v, int& out) {
     if (!v.isNumber()) return false;
     double d = v.asNumber();
-    if (d != std::floor(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
-        return false;
+    if (d != std::floor(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return false;
     out = static_cast<int>(d);
     return true;
 }
@@ -109,49 +137,64 @@ std::string typeError(const FieldDesc& f, const Value& v) {
 Value getField(const FieldDesc& f, Component& c) {
     void* p = f.addr(c);
     switch (f.kind) {
-    case FieldKind::Bool: return Value(*static_cast<bool*>(p));
-    case FieldKind::Int: return Value(*static_cast<int*>(p));
-    case FieldKind::Float: return Value(*static_cast<float*>(p));
-    case FieldKind::String: return Value(*static_cast<std::string*>(p));
-    case FieldKind::Vector3: return Value(*static_cast<Vector3*>(p));
-    case FieldKind::Color: return Value(*static_cast<Color*>(p));
-    case FieldKind::Quaternion: return Value(static_cast<Quaternion*>(p)->eulerAngles());
-    case FieldKind::Key: return Value(std::string(keyName(*static_cast<Key*>(p))));
+    case FieldKind::Bool:
+        return Value(*static_cast<bool*>(p));
+    case FieldKind::Int:
+        return Value(*static_cast<int*>(p));
+    case FieldKind::Float:
+        return Value(*static_cast<float*>(p));
+    case FieldKind::String:
+        return Value(*static_cast<std::string*>(p));
+    case FieldKind::Vector3:
+        return Value(*static_cast<Vector3*>(p));
+    case FieldKind::Color:
+        return Value(*static_cast<Color*>(p));
+    case FieldKind::Quaternion:
+        return Value(static_cast<Quaternion*>(p)->eulerAngles());
+    case FieldKind::Key:
+        return Value(std::string(keyName(*static_cast<Key*>(p))));
     case FieldKind::Enum: {
         int i = *static_cast<int*>(p);
         if (i >= 0 && static_cast<std::size_t>(i) < f.enumNames.size()) return Value(f.enumNames[i]);
         return Value(i);
     }
     case FieldKind::ObjectRef:
-    case FieldKind::ComponentRef: return Value::object(ownerOf(refHandle(p)));
+    case FieldKind::ComponentRef:
+        return Value::object(ownerOf(refHandle(p)));
     case FieldKind::ObjectRefList: {
         std::vector<Value> l;
-        for (const auto& r : vec<Ref<SceneObject>>(p)) l.push_back(Value::object(r.get()));
+        for (const auto& r : vec<Ref<SceneObject>>(p))
+            l.push_back(Value::object(r.get()));
         return Value::list(std::move(l));
     }
     case FieldKind::ComponentRefList: {
         std::vector<Value> l;
-        for (std::size_t i = 0, n = f.listSize(p); i < n; ++i) l.push_back(Value::object(ownerOf(f.listGet(p, i))));
+        for (std::size_t i = 0, n = f.listSize(p); i < n; ++i)
+            l.push_back(Value::object(ownerOf(f.listGet(p, i))));
         return Value::list(std::move(l));
     }
     case FieldKind::FloatList: {
         std::vector<Value> l;
-        for (float x : vec<float>(p)) l.emplace_back(x);
+        for (float x : vec<float>(p))
+            l.emplace_back(x);
         return Value::list(std::move(l));
     }
     case FieldKind::IntList: {
         std::vector<Value> l;
-        for (int x : vec<int>(p)) l.emplace_back(x);
+        for (int x : vec<int>(p))
+            l.emplace_back(x);
         return Value::list(std::move(l));
     }
     case FieldKind::StringList: {
         std::vector<Value> l;
-        for (const auto& x : vec<std::string>(p)) l.emplace_back(x);
+        for (const auto& x : vec<std::string>(p))
+            l.emplace_back(x);
         return Value::list(std::move(l));
     }
     case FieldKind::Vector3List: {
         std::vector<Value> l;
-        for (const auto& x : vec<Vector3>(p)) l.emplace_back(x);
+        for (const auto& x : vec<Vector3>(p))
+            l.emplace_back(x);
         return Value::list(std::move(l));
     }
     case FieldKind::Events: {
@@ -164,7 +207,18 @@ Value getField(const FieldDesc& f, Component& c) {
     return {};
 }
 
+namespace {
+std::string writeField(const FieldDesc& f, Component& c, const Value& v);
+}
+
 std::string setField(const FieldDesc& f, Component& c, const Value& v) {
+    std::string err = writeField(f, c, v);
+    if (err.empty()) c.fieldsWritten();
+    return err;
+}
+
+namespace {
+std::string writeField(const FieldDesc& f, Component& c, const Value& v) {
     if (f.check)
         if (std::string e = f.check(v); !e.empty()) return e;
     void* p = f.addr(c);
@@ -212,7 +266,8 @@ std::string setField(const FieldDesc& f, Component& c, const Value& v) {
         }
         if (idx < 0 || static_cast<std::size_t>(idx) >= f.enumNames.size()) {
             std::string names;
-            for (const auto& n : f.enumNames) names += (names.empty() ? "" : ", ") + n;
+            for (const auto& n : f.enumNames)
+                names += (names.empty() ? "" : ", ") + n;
             return "field '" + f.name + "': " + v.toString() + " is not one of " + names;
         }
         *static_cast<int*>(p) = idx;
@@ -251,10 +306,12 @@ std::string setField(const FieldDesc& f, Component& c, const Value& v) {
         if (f.kind == FieldKind::ObjectRefList) {
             auto& out = mvec<Ref<SceneObject>>(p);
             out.clear();
-            for (const auto& e : l) out.emplace_back(e.isNone() ? nullptr : e.asObject());
+            for (const auto& e : l)
+                out.emplace_back(e.isNone() ? nullptr : e.asObject());
         } else {
             f.listResize(p, l.size());
-            for (std::size_t i = 0; i < l.size(); ++i) f.listSet(p, i, comps[i]);
+            for (std::size_t i = 0; i < l.size(); ++i)
+                f.listSet(p, i, comps[i]);
         }
         return {};
     }
@@ -291,27 +348,49 @@ std::string setField(const FieldDesc& f, Component& c, const Value& v) {
         }
         return {};
     }
-    case FieldKind::Events: return "event lists are set by level files only";
+    case FieldKind::Events:
+        return "event lists are set by level files only";
     }
     return "unsupported field";
 }
+} // namespace
 
 void copyField(const FieldDesc& f, Component& dst, Component& src) {
     void* d = f.addr(dst);
     void* s = f.addr(src);
     switch (f.kind) {
-    case FieldKind::Bool: *static_cast<bool*>(d) = *static_cast<bool*>(s); break;
+    case FieldKind::Bool:
+        *static_cast<bool*>(d) = *static_cast<bool*>(s);
+        break;
     case FieldKind::Int:
-    case FieldKind::Enum: *static_cast<int*>(d) = *static_cast<int*>(s); break;
-    case FieldKind::Float: *static_cast<float*>(d) = *static_cast<float*>(s); break;
-    case FieldKind::String: *static_cast<std::string*>(d) = *static_cast<std::string*>(s); break;
-    case FieldKind::Vector3: *static_cast<Vector3*>(d) = *static_cast<Vector3*>(s); break;
-    case FieldKind::Color: *static_cast<Color*>(d) = *static_cast<Color*>(s); break;
-    case FieldKind::Quaternion: *static_cast<Quaternion*>(d) = *static_cast<Quaternion*>(s); break;
-    case FieldKind::Key: *static_cast<Key*>(d) = *static_cast<Key*>(s); break;
+    case FieldKind::Enum:
+        *static_cast<int*>(d) = *static_cast<int*>(s);
+        break;
+    case FieldKind::Float:
+        *static_cast<float*>(d) = *static_cast<float*>(s);
+        break;
+    case FieldKind::String:
+        *static_cast<std::string*>(d) = *static_cast<std::string*>(s);
+        break;
+    case FieldKind::Vector3:
+        *static_cast<Vector3*>(d) = *static_cast<Vector3*>(s);
+        break;
+    case FieldKind::Color:
+        *static_cast<Color*>(d) = *static_cast<Color*>(s);
+        break;
+    case FieldKind::Quaternion:
+        *static_cast<Quaternion*>(d) = *static_cast<Quaternion*>(s);
+        break;
+    case FieldKind::Key:
+        *static_cast<Key*>(d) = *static_cast<Key*>(s);
+        break;
     case FieldKind::ObjectRef:
-    case FieldKind::ComponentRef: refHandle(d) = refHandle(s); break;
-    case FieldKind::ObjectRefList: mvec<Ref<SceneObject>>(d) = vec<Ref<SceneObject>>(s); break;
+    case FieldKind::ComponentRef:
+        refHandle(d) = refHandle(s);
+        break;
+    case FieldKind::ObjectRefList:
+        mvec<Ref<SceneObject>>(d) = vec<Ref<SceneObject>>(s);
+        break;
     case FieldKind::ComponentRefList: {
         std::size_t n = f.listSize(s);
         f.listResize(d, n);
@@ -321,11 +400,21 @@ void copyField(const FieldDesc& f, Component& dst, Component& src) {
         }
         break;
     }
-    case FieldKind::FloatList: mvec<float>(d) = vec<float>(s); break;
-    case FieldKind::IntList: mvec<int>(d) = vec<int>(s); break;
-    case FieldKind::StringList: mvec<std::string>(d) = vec<std::string>(s); break;
-    case FieldKind::Vector3List: mvec<Vector3>(d) = vec<Vector3>(s); break;
-    case FieldKind::Events: mvec<EventCall>(d) = vec<EventCall>(s); break;
+    case FieldKind::FloatList:
+        mvec<float>(d) = vec<float>(s);
+        break;
+    case FieldKind::IntList:
+        mvec<int>(d) = vec<int>(s);
+        break;
+    case FieldKind::StringList:
+        mvec<std::string>(d) = vec<std::string>(s);
+        break;
+    case FieldKind::Vector3List:
+        mvec<Vector3>(d) = vec<Vector3>(s);
+        break;
+    case FieldKind::Events:
+        mvec<EventCall>(d) = vec<EventCall>(s);
+        break;
     }
 }
 
@@ -365,6 +454,8 @@ const TypeInfo* TypeRegistry::find(std::string_view name) {
         if (t->name == name) return t;
     return nullptr;
 }
-const std::vector<const TypeInfo*>& TypeRegistry::all() { return registry(); }
+const std::vector<const TypeInfo*>& TypeRegistry::all() {
+    return registry();
+}
 
 } // namespace sw

@@ -9,6 +9,7 @@ namespace sw {
 
 Scene::Scene(std::string name) : name_(std::move(name)) {
     all_.reserve(64);
+    routineOwners_.reserve(16);
     physicsHooks_.reserve(64);
     frameHooks_.reserve(64);
     lateHooks_.reserve(64);
@@ -36,7 +37,8 @@ void Scene::start() {
             SceneObject* o = stack.back();
             stack.pop_back();
             o->activeInHierarchy_ = false;
-            for (auto& c : o->children_) stack.push_back(c.get());
+            for (auto& c : o->children_)
+                stack.push_back(c.get());
         }
         r->refreshActive(true);
     }
@@ -63,7 +65,9 @@ SceneObject* Scene::adopt(std::unique_ptr<SceneObject> root, SceneObject* parent
 
 namespace {
 using HandleMap = std::unordered_map<std::uint64_t, Object*>;
-std::uint64_t key(Handle h) { return (static_cast<std::uint64_t>(h.index) << 32) | h.generation; }
+std::uint64_t key(Handle h) {
+    return (static_cast<std::uint64_t>(h.index) << 32) | h.generation;
+}
 
 std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, HandleMap& map, std::vector<Component*>& made) {
     std::unique_ptr<SceneObject> o = Scene::makeDetached(src.name());
@@ -111,7 +115,8 @@ void remapRefs(Component& c, const HandleMap& map) {
             for (auto& e : *static_cast<EventList*>(p))
                 if (Object* o = mapped(e.target.handle())) e.target = static_cast<SceneObject*>(o);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -127,7 +132,8 @@ std::unique_ptr<SceneObject> Scene::cloneDetached(const SceneObject& original) {
     HandleMap map;
     std::vector<Component*> made;
     std::unique_ptr<SceneObject> copy = cloneTree(original, map, made);
-    for (Component* c : made) remapRefs(*c, map);
+    for (Component* c : made)
+        remapRefs(*c, map);
     return copy;
 }
 
@@ -205,7 +211,8 @@ SceneObject* findTag(const SceneObject& o, std::string_view tag) {
 }
 void findTags(const SceneObject& o, std::string_view tag, std::vector<SceneObject*>& out) {
     if (o.activeInHierarchy() && o.tag() == tag) out.push_back(const_cast<SceneObject*>(&o));
-    for (const auto& c : o.children()) findTags(*c, tag, out);
+    for (const auto& c : o.children())
+        findTags(*c, tag, out);
 }
 } // namespace
 
@@ -216,7 +223,80 @@ SceneObject* Scene::findWithTag(std::string_view tag) const {
 }
 
 void Scene::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
-    for (const auto& r : roots_) findTags(*r, tag, out);
+    for (const auto& r : roots_)
+        findTags(*r, tag, out);
+}
+
+// ---- the shown view ------------------------------------------------------------------------------
+
+void Scene::addView(Component& view, const float& depth) {
+    for (const View& v : views_)
+        if (v.component == &view) return;
+    views_.push_back({&view, &depth});
+}
+
+void Scene::removeView(Component& view) {
+    std::erase_if(views_, [&](const View& v) { return v.component == &view; });
+}
+
+namespace {
+// Position of `o` among its siblings, and its depth below the root.
+std::size_t siblingIndex(const SceneObject& o, const std::vector<std::unique_ptr<SceneObject>>& roots) {
+    const auto& list = o.parent() ? o.parent()->children() : roots;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &o) return i;
+    return list.size();
+}
+int depthOf(const SceneObject* o) {
+    int d = 0;
+    for (; o->parent(); o = o->parent())
+        ++d;
+    return d;
+}
+std::size_t componentIndex(const Component& c) {
+    const auto& list = c.object().components();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &c) return i;
+    return list.size();
+}
+// Depth-first scene order: an object comes before its children, siblings in list order.
+bool precedes(const Component& a, const Component& b, const std::vector<std::unique_ptr<SceneObject>>& roots) {
+    const SceneObject* oa = &a.object();
+    const SceneObject* ob = &b.object();
+    if (oa == ob) return componentIndex(a) < componentIndex(b);
+    int da = depthOf(oa), db = depthOf(ob);
+    // An ancestor comes first.
+    const SceneObject* ua = oa;
+    const SceneObject* ub = ob;
+    while (da > db) {
+        ua = ua->parent();
+        --da;
+    }
+    while (db > da) {
+        ub = ub->parent();
+        --db;
+    }
+    if (ua == ub) return ua == oa;
+    while (ua->parent() != ub->parent()) {
+        ua = ua->parent();
+        ub = ub->parent();
+    }
+    return siblingIndex(*ua, roots) < siblingIndex(*ub, roots);
+}
+} // namespace
+
+Component* Scene::currentView() const {
+    Component* best = nullptr;
+    float bestDepth = 0;
+    for (const View& v : views_) {
+        if (v.component->isBeingDestroyed()) continue;
+        const float d = *v.depth;
+        if (!best || d > bestDepth || (d == bestDepth && precedes(*v.component, *best, roots_))) {
+            best = v.component;
+            bestDepth = d;
+        }
+    }
+    return best;
 }
 
 // ---- the loop ----------------------------------------------------------------------------------
@@ -230,7 +310,8 @@ void Scene::collectOrder(SceneObject& o) {
         if (hooks & TypeInfo::kFrameHook) frameHooks_.push_back(c.get());
         if (hooks & TypeInfo::kLateHook) lateHooks_.push_back(c.get());
     }
-    for (const auto& ch : o.children_) collectOrder(*ch);
+    for (const auto& ch : o.children_)
+        collectOrder(*ch);
 }
 
 void Scene::rebuildOrder() {
@@ -238,8 +319,19 @@ void Scene::rebuildOrder() {
     physicsHooks_.clear();
     frameHooks_.clear();
     lateHooks_.clear();
-    for (const auto& r : roots_) collectOrder(*r);
+    for (const auto& r : roots_)
+        collectOrder(*r);
     orderDirty_ = false;
+    routineOwnersDirty_ = true;
+}
+
+void Scene::rebuildRoutineOwners() {
+    routineOwners_.clear();
+    for (Component* c : all_) {
+        c->inRoutineOwners_ = !c->routines_.empty();
+        if (c->inRoutineOwners_) routineOwners_.push_back(c);
+    }
+    routineOwnersDirty_ = false;
 }
 
 const std::vector<Component*>& Scene::order() {
@@ -249,6 +341,9 @@ const std::vector<Component*>& Scene::order() {
 
 void Scene::runFirstFrames() {
     if (orderDirty_) rebuildOrder();
+    // Cleared first: a component enabled by a first-frame hook sets it again for the next pass.
+    if (!firstFramesPending_) return;
+    firstFramesPending_ = false;
     for (std::size_t i = 0, n = all_.size(); i < n; ++i) {
         Component* c = all_[i];
         if (c->on_ && !c->firstFrameDone_ && !c->destroyed_) {
@@ -273,8 +368,9 @@ void Scene::runFrame() {
 
 void Scene::runRoutines() {
     if (orderDirty_) rebuildOrder();
-    for (std::size_t i = 0, n = all_.size(); i < n; ++i) {
-        Component* c = all_[i];
+    if (routineOwnersDirty_) rebuildRoutineOwners();
+    for (std::size_t i = 0, n = routineOwners_.size(); i < n; ++i) {
+        Component* c = routineOwners_[i];
         if (!c->routines_.empty() && !c->destroyed_ && c->owner_->activeInHierarchy_) c->resumeRoutines();
     }
 }
@@ -290,9 +386,15 @@ void Scene::sendTrigger(SceneObject& o, TriggerPhase phase, Collider& other) {
         Component* c = o.components_[i].get();
         if (!c->live_) continue;
         switch (phase) {
-        case TriggerPhase::Enter: c->onTriggerEnter(other); break;
-        case TriggerPhase::Stay: c->onTriggerStay(other); break;
-        case TriggerPhase::Leave: c->onTriggerLeave(other); break;
+        case TriggerPhase::Enter:
+            c->onTriggerEnter(other);
+            break;
+        case TriggerPhase::Stay:
+            c->onTriggerStay(other);
+            break;
+        case TriggerPhase::Leave:
+            c->onTriggerLeave(other);
+            break;
         }
     }
 }
@@ -315,7 +417,8 @@ void Scene::teardown(SceneObject& o) {
     o.destroyPending_ = true;
     for (std::size_t i = 0; i < o.components_.size(); ++i)
         endComponent(*o.components_[i]);
-    for (std::size_t i = 0; i < o.children_.size(); ++i) teardown(*o.children_[i]);
+    for (std::size_t i = 0; i < o.children_.size(); ++i)
+        teardown(*o.children_[i]);
 }
 
 void Scene::destroyNow(SceneObject* o) {
@@ -355,8 +458,10 @@ void Scene::processDestroys() {
                 delayed_[out++] = d;
                 continue;
             }
-            if (d.isObject) destroy(static_cast<SceneObject*>(target));
-            else destroy(static_cast<Component*>(target));
+            if (d.isObject)
+                destroy(static_cast<SceneObject*>(target));
+            else
+                destroy(static_cast<Component*>(target));
         }
         delayed_.resize(out);
     }

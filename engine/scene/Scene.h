@@ -14,7 +14,7 @@ enum class TriggerPhase { Enter, Stay, Leave };
 /// One loaded level: the tree of scene objects, the level's templates, and the ordered list
 /// of components the engine loop walks.
 class Scene {
-public:
+  public:
     explicit Scene(std::string name = "");
     /// Destroys every object, running onDisable and onDestroy.
     ~Scene();
@@ -83,11 +83,20 @@ public:
     /// Trigger hooks of every live component on `o` (physics calls it for both sides).
     void sendTrigger(SceneObject& o, TriggerPhase phase, Collider& other);
 
+    // ---- the shown view ------------------------------------------------------------------------
+    /// A view (a camera) enabled on an active object; `depth` is where its draw depth is read.
+    /// Views register on enable and leave on disable, so finding the shown one walks no tree.
+    void addView(Component& view, const float& depth);
+    void removeView(Component& view);
+    /// The view shown and heard: the registered one with the highest depth, on equal depths
+    /// the first in scene order; nullptr when none. Allocates nothing.
+    Component* currentView() const;
+
     /// Live components (enabled, active, first frame done) in scene order.
     const std::vector<Component*>& order();
     void markOrderDirty() { orderDirty_ = true; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
 
@@ -98,6 +107,7 @@ private:
     };
 
     void rebuildOrder();
+    void rebuildRoutineOwners();
     void collectOrder(SceneObject& o);
     void destroyNow(SceneObject* o);
     void destroyComponentNow(Component* c);
@@ -110,11 +120,21 @@ private:
     int buildIndex_ = -1;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<std::pair<std::string, std::unique_ptr<SceneObject>>> templates_;
-    std::vector<Component*> all_;   // every component in scene order
+    std::vector<Component*> all_; // every component in scene order
     // The components whose type has that hook, in scene order (most have none of them).
     std::vector<Component*> physicsHooks_, frameHooks_, lateHooks_;
     std::vector<Component*> order_; // hooks walk this; rebuilt only between phases
+    // Components that have run routines since the order was last built, in scene order: the
+    // routine pass walks these, not every component.
+    std::vector<Component*> routineOwners_;
     bool orderDirty_ = true;
+    bool routineOwnersDirty_ = false; // a component outside routineOwners_ started a routine
+    bool firstFramesPending_ = false; // a component went live-pending since the last first-frame pass
+    struct View {
+        Component* component;
+        const float* depth;
+    };
+    std::vector<View> views_;
     std::vector<SceneObject*> pendingObjects_;
     std::vector<Component*> pendingComponents_;
     std::vector<Delayed> delayed_;

@@ -113,13 +113,43 @@ void SceneObject::refreshActive(bool parentActive) {
         }
     }
     if (changed) {
-        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_);
+        for (std::size_t i = 0; i < children_.size(); ++i)
+            children_[i]->refreshActive(activeInHierarchy_);
     }
 }
 
 void SceneObject::setSceneRecursive(Scene* s) {
     scene_ = s;
-    for (auto& c : children_) c->setSceneRecursive(s);
+    for (auto& c : children_)
+        c->setSceneRecursive(s);
+}
+
+void SceneObject::addPoseWatcher(PoseWatcher* w) {
+    if (!w) return;
+    poseWatchers_.push_back(w);
+    addWatchedBelow(1);
+}
+
+void SceneObject::removePoseWatcher(PoseWatcher* w) {
+    for (auto it = poseWatchers_.begin(); it != poseWatchers_.end(); ++it)
+        if (*it == w) {
+            poseWatchers_.erase(it);
+            addWatchedBelow(-1);
+            return;
+        }
+}
+
+void SceneObject::addWatchedBelow(std::int64_t n) {
+    for (SceneObject* o = this; o; o = o->parent_)
+        o->watchedBelow_ = static_cast<std::uint32_t>(static_cast<std::int64_t>(o->watchedBelow_) + n);
+}
+
+void SceneObject::notifyPoseWalk() {
+    // Index loops: a watcher only records the change, but stays safe if it unwatches.
+    for (std::size_t i = 0; i < poseWatchers_.size(); ++i)
+        poseWatchers_[i]->poseChanged(*this);
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->notifyPose();
 }
 
 void SceneObject::setParent(SceneObject* newParent, bool worldPositionStays) {
@@ -146,7 +176,11 @@ void SceneObject::setParent(SceneObject* newParent, bool worldPositionStays) {
         }
     auto& to = newParent ? newParent->children_ : scene_->roots_;
     to.push_back(std::move(self));
+    const std::int64_t watched = watchedBelow_;
+    if (parent_) parent_->addWatchedBelow(-watched);
     parent_ = newParent;
+    if (parent_) parent_->addWatchedBelow(watched);
+    notifyPose();
 
     if (worldPositionStays) {
         transform_.setPosition(wp);

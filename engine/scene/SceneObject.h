@@ -3,6 +3,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,11 +12,23 @@
 namespace sw {
 
 class Scene;
+class SceneObject;
+
+/// Told when a watched object's world pose may have changed: its transform or an ancestor's
+/// was set, or it or an ancestor moved to another parent. Lets a system keep state derived
+/// from poses (static colliders) without reading every pose every step.
+class PoseWatcher {
+  public:
+    virtual void poseChanged(SceneObject& watched) = 0;
+
+  protected:
+    ~PoseWatcher() = default;
+};
 
 /// A named node of the scene tree with a tag, an active flag, a transform and components.
 /// Created through Scene (createObject, instantiate, the loader); destroyed through destroy().
 class SceneObject : public Object {
-public:
+  public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject() override;
@@ -50,6 +63,11 @@ public:
     bool isChildOf(const SceneObject* ancestor) const;
     /// Being destroyed at the end of this frame (or already).
     bool destroyPending() const { return destroyPending_; }
+
+    /// Starts telling `w` of pose changes of this object (once per call; remove as often).
+    /// Setting a transform costs nothing extra where no object at or below it is watched.
+    void addPoseWatcher(PoseWatcher* w);
+    void removePoseWatcher(PoseWatcher* w);
 
     // ---- components ------------------------------------------------------------------------
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -88,7 +106,7 @@ public:
     Component* addComponent(std::string_view typeName);
     Component* attachComponent(std::unique_ptr<Component> c);
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     friend class Transform;
@@ -96,6 +114,12 @@ private:
 
     void refreshActive(bool parentActive);
     void setSceneRecursive(Scene* s);
+    /// Tells the watchers at and below this object that their pose may have changed.
+    void notifyPose() {
+        if (watchedBelow_ != 0) notifyPoseWalk();
+    }
+    void notifyPoseWalk();
+    void addWatchedBelow(std::int64_t n);
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -107,8 +131,12 @@ private:
     Transform transform_{*this};
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<PoseWatcher*> poseWatchers_;
+    std::uint32_t watchedBelow_ = 0; // pose watchers on this object and its descendants
 };
 
-template <class T> T* Component::getComponent() const { return owner_ ? owner_->getComponent<T>() : nullptr; }
+template <class T> T* Component::getComponent() const {
+    return owner_ ? owner_->getComponent<T>() : nullptr;
+}
 
 } // namespace sw

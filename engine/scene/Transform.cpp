@@ -7,26 +7,35 @@
 
 namespace sw {
 namespace {
-bool finiteQ(const Quaternion& q) { return q.isFinite(); }
+bool finiteQ(const Quaternion& q) {
+    return q.isFinite();
+}
 void rejected(const SceneObject& o, const char* what) {
     Log::error("'" + o.path() + "': non-finite " + what + " rejected; the transform keeps its pose");
 }
-float safeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+float safeDiv(float a, float b) {
+    return b == 0 ? 0 : a / b;
+}
 } // namespace
 
-Transform* Transform::parent() const { return owner_->parent() ? &owner_->parent()->transform() : nullptr; }
+Transform* Transform::parent() const {
+    return owner_->parent() ? &owner_->parent()->transform() : nullptr;
+}
 
 void Transform::setLocalPosition(const Vector3& p) {
     if (!p.isFinite()) return rejected(*owner_, "position");
     localPosition_ = p;
+    owner_->notifyPose();
 }
 void Transform::setLocalRotation(const Quaternion& q) {
     if (!finiteQ(q)) return rejected(*owner_, "rotation");
     localRotation_ = q.normalized();
+    owner_->notifyPose();
 }
 void Transform::setLocalScale(const Vector3& s) {
     if (!s.isFinite()) return rejected(*owner_, "scale");
     localScale_ = s;
+    owner_->notifyPose();
 }
 
 Vector3 Transform::position() const {
@@ -74,13 +83,17 @@ void Transform::translate(const Vector3& delta, Space space) {
 }
 void Transform::rotate(const Vector3& eulers, Space space) {
     Quaternion e = Quaternion::euler(eulers);
-    if (space == Space::Self) setLocalRotation(localRotation_ * e);
-    else setRotation(e * rotation());
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * e);
+    else
+        setRotation(e * rotation());
 }
 void Transform::rotate(const Vector3& axis, float degrees, Space space) {
     Quaternion q = Quaternion::angleAxis(degrees, axis);
-    if (space == Space::Self) setLocalRotation(localRotation_ * q);
-    else setRotation(q * rotation());
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * q);
+    else
+        setRotation(q * rotation());
 }
 void Transform::rotateAround(const Vector3& point, const Vector3& axis, float degrees) {
     Quaternion q = Quaternion::angleAxis(degrees, axis);
@@ -98,7 +111,9 @@ Transform* Transform::find(std::string_view path) const {
     SceneObject* o = owner_->find(path);
     return o ? &o->transform() : nullptr;
 }
-int Transform::childCount() const { return static_cast<int>(owner_->children().size()); }
+int Transform::childCount() const {
+    return static_cast<int>(owner_->children().size());
+}
 Transform* Transform::child(int index) const {
     const auto& ch = owner_->children();
     if (index < 0 || static_cast<std::size_t>(index) >= ch.size()) return nullptr;

@@ -13,7 +13,7 @@ enum class Space { Self, World };
 /// Position, rotation and scale of a scene object relative to its parent. World values are
 /// derived through the parent chain. Positions in scene units, angles in degrees.
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -73,7 +73,7 @@ public:
     int childCount() const;
     Transform* child(int index) const;
 
-private:
+  private:
     SceneObject* owner_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};

@@ -16,7 +16,7 @@ PointerTarget* targetOf(Widget* w) {
 }
 
 bool takesPointer(const Widget& w) {
-    return !w.isBeingDestroyed() && w.isActiveAndEnabled() && dynamic_cast<const PointerTarget*>(&w);
+    return w.shown() && dynamic_cast<const PointerTarget*>(&w);
 }
 
 // Depth-first in draw order, so the last hit is the topmost. Depth is bounded by the

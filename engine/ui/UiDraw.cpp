@@ -19,9 +19,11 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace sw {
@@ -29,8 +31,10 @@ namespace sw {
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-// Text is rasterised once at this size and scaled per widget.
-constexpr float kFontBakeSize = 32.0f;
+// Text is rasterised at each of these sizes (pixels) and drawn from the smallest bake at least
+// as large as it shows, so a glyph is never shrunk by more than about a third: one large bake
+// shrunk to 9 px lost the edges of its strokes ("BOOM" read "3OOM" at 800×600).
+constexpr float kFontBakeSizes[] = {9, 12, 16, 21, 28, 38, 52, 72};
 constexpr float kOverlayFontSize = 15.0f;
 
 ImU32 rgba(const Color& c, float alphaScale = 1) {
@@ -56,6 +60,7 @@ struct UiDraw::Impl {
     GlContext& context;
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
+    std::array<ImFont*, std::size(kFontBakeSizes)> bakes{};
     bool backend = false;
     std::vector<const BannerView*> banners; // reused every frame
 
@@ -127,18 +132,27 @@ struct UiDraw::Impl {
         }
     }
 
+    // The bake to draw `size` pixels from: the smallest that is not smaller.
+    ImFont* fontFor(float size) const {
+        for (std::size_t i = 0; i < bakes.size(); ++i)
+            if (bakes[i] && kFontBakeSizes[i] >= size) return bakes[i];
+        return font;
+    }
+
     void drawText(ImDrawList& dl, const Text& t, const Box& b, float scale) {
         if (t.text().empty() || !font) return;
         const float size = t.fontSize() * scale;
         if (!(size > 0) || !mathf::isFinite(size)) return;
+        ImFont* f = fontFor(size);
         const char* begin = t.text().data();
         const char* end = begin + t.text().size();
-        const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, begin, end);
+        const ImVec2 extent = f->CalcTextSizeA(size, 1e9f, 0, begin, end);
         float x = b.min.x;
         if (t.alignment() == Text::Align::Center) x = (b.min.x + b.max.x - extent.x) / 2;
         if (t.alignment() == Text::Align::Right) x = b.max.x - extent.x;
         const float y = (b.min.y + b.max.y - extent.y) / 2;
-        dl.AddText(font, size, {x, y}, rgba(t.color()), begin, end);
+        // Whole pixels: a glyph between two pixel columns is drawn blurred on both.
+        dl.AddText(f, size, {std::round(x), std::round(y)}, rgba(t.color()), begin, end);
     }
 
     // One line per object and per field, stopping once the window is full.
@@ -195,8 +209,9 @@ struct UiDraw::Impl {
 
     void centredText(ImDrawList& dl, const char* text, ImVec2 centre, float size, ImU32 colour) {
         if (!font) return;
-        const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, text);
-        dl.AddText(font, size, {centre.x - extent.x / 2, centre.y - extent.y / 2}, colour, text);
+        ImFont* f = fontFor(size);
+        const ImVec2 extent = f->CalcTextSizeA(size, 1e9f, 0, text);
+        dl.AddText(f, size, {std::round(centre.x - extent.x / 2), std::round(centre.y - extent.y / 2)}, colour, text);
     }
 
     // Adverts sit above every widget: banners at their edge, a showing interstitial over all.
@@ -235,8 +250,7 @@ struct UiDraw::Impl {
     void visit(ImDrawList& dl, const SceneObject& o, float windowHeight) {
         if (!o.activeInHierarchy()) return;
         for (const auto& c : o.components())
-            if (auto* w = dynamic_cast<const Widget*>(c.get()); w && w->isActiveAndEnabled() && !w->isBeingDestroyed())
-                drawWidget(dl, *w, windowHeight);
+            if (auto* w = dynamic_cast<const Widget*>(c.get()); w && w->shown()) drawWidget(dl, *w, windowHeight);
         for (const auto& ch : o.children())
             visit(dl, *ch, windowHeight);
     }
@@ -250,7 +264,9 @@ UiDraw::UiDraw(GlContext& context) : impl_(std::make_unique<Impl>(context)) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    impl_->font = io.Fonts->AddFontFromFileTTF(kFontPath, kFontBakeSize);
+    for (std::size_t i = 0; i < std::size(kFontBakeSizes); ++i)
+        impl_->bakes[i] = io.Fonts->AddFontFromFileTTF(kFontPath, kFontBakeSizes[i]);
+    impl_->font = impl_->bakes.back();
     // Without the font file the UI still draws, in ImGui's built-in font.
     if (!impl_->font) impl_->font = io.Fonts->AddFontDefault();
     // The overlay reads best small; widget text scales the large bake instead.

@@ -90,6 +90,18 @@ void Widget::setPivot(UiPoint p) {
     pivot_[1] = p.y;
 }
 
+bool Widget::shown() const {
+    if (isBeingDestroyed() || !isActiveAndEnabled()) return false;
+    const SceneObject* with = showWith.get();
+    if (!with) return true;
+    const Widget* w = layoutWidget(*with);
+    if (!w) {
+        for (const auto& c : with->components())
+            if ((w = dynamic_cast<const Widget*>(c.get()))) break;
+    }
+    return w && w != this && !w->isBeingDestroyed() && w->isActiveAndEnabled();
+}
+
 UiRect Widget::canvasRect(const CanvasScaler& s) const {
     const SceneObject& o = object();
     if (o.getComponent<Canvas>()) return wholeCanvas(s);

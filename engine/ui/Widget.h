@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/scene/Component.h"
 #include "engine/scene/Reflection.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 
 #include <functional>
@@ -36,6 +37,12 @@ class Widget : public Component {
     void setAnchor(UiPoint a);
     UiPoint pivot() const;
     void setPivot(UiPoint p);
+
+    /// Drawn (and reachable by the pointer) only while the first widget on this object is:
+    /// a label that belongs to an icon game code switches. Unset: always.
+    Ref<SceneObject> showWith;
+    /// Enabled on an active object, not being destroyed, and its `showWith` widget showing.
+    bool shown() const;
 
     /// Where the widget lies, canvas units (origin bottom-left), under the given mapping.
     UiRect canvasRect(const CanvasScaler& s = Canvas::scaler()) const;
@@ -76,7 +83,9 @@ template <class T> void Widget::describeLayout(TypeBuilder<T>& t) {
         .field("anchor", &Widget::anchor_)
         .check(ui_rules::pair)
         .field("pivot", &Widget::pivot_)
-        .check(ui_rules::pair);
+        .check(ui_rules::pair)
+        .field("showWith", &Widget::showWith)
+        .optional();
 }
 
 } // namespace sw

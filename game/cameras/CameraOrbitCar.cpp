@@ -1,25 +1,13 @@
 #include "game/cameras/CameraOrbitCar.h"
 
-#include "game/cameras/OrbitCamera.h"
-
 namespace sw {
 
 void CameraOrbitCar::describe(TypeBuilder<CameraOrbitCar>& t) {
     t.field("keyControllerScript", &CameraOrbitCar::keyControllerScript)
         .field("truckCam", &CameraOrbitCar::truckCam)
-        .field("craneCam", &CameraOrbitCar::craneCam)
-        .field("distance", &CameraOrbitCar::distance)
-        .field("x", &CameraOrbitCar::x)
-        .field("y", &CameraOrbitCar::y)
-        .field("xSpeed", &CameraOrbitCar::xSpeed)
-        .field("ySpeed", &CameraOrbitCar::ySpeed)
-        .field("yMinLi", &CameraOrbitCar::yMinLi)
-        .field("yMaxLi", &CameraOrbitCar::yMaxLi)
-        .field("cameraCraneTruck", &CameraOrbitCar::cameraCraneTruck);
-}
-
-float CameraOrbitCar::ClampAngle(float angle, float min, float max) {
-    return orbit::clampAngle(angle, min, max);
+        .field("craneCam", &CameraOrbitCar::craneCam);
+    describeOrbit(t, DistanceField::First);
+    t.field("cameraCraneTruck", &CameraOrbitCar::cameraCraneTruck);
 }
 
 void CameraOrbitCar::onFirstFrame() {
@@ -27,10 +15,8 @@ void CameraOrbitCar::onFirstFrame() {
 }
 
 void CameraOrbitCar::onLateFrame() {
-    const SceneObject* target = cameraCraneTruck ? truckCam.get() : craneCam.get();
-    if (target) orbit::look(transform(), *target, {x, y, xSpeed, ySpeed, yMinLi, yMaxLi, distance});
-    orbit::zoom(distance);
-    if (const KeyController* keys = keyControllerScript.get()) orbit::pause(keys->cameraOnMouse, xSpeed, ySpeed, true);
+    const KeyController* keys = keyControllerScript.get();
+    orbitStep(cameraCraneTruck ? truckCam.get() : craneCam.get(), true, keys ? keys->cameraOnMouse : Key::None, true);
 }
 
 SW_REGISTER_COMPONENT(CameraOrbitCar)

@@ -2,9 +2,39 @@
 
 #include "engine/input/Cursor.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 
-namespace sw::orbit {
+#include <algorithm>
+
+namespace sw {
+
+namespace {
+
+// The drawn camera keeps this far from whatever it would otherwise sit in or behind, so
+// its near plane (0.3 m by default) stays clear too. Metres.
+constexpr float kClearance = 0.35f;
+// A zooming camera is drawn at least this far out: zooming past 0 would flip it to the far
+// side of the target, looking away. Metres.
+constexpr float kMinZoomRadius = 2.0f;
+// Never pulled closer than this to the target, metres.
+constexpr float kMinPulledRadius = 0.2f;
+// Stepping the view back out of the followed machine: metres a step, and at most this many.
+constexpr float kStepOut = 0.5f;
+constexpr int kMaxStepsOut = 60;
+
+const SceneObject& rootOf(const SceneObject& o) {
+    const SceneObject* r = &o;
+    while (r->parent())
+        r = r->parent();
+    return *r;
+}
+
+} // namespace
+
+namespace orbit {
 
 float clampAngle(float angle, float min, float max) {
     if (angle < -360.0f) angle += 360.0f;
@@ -12,42 +42,97 @@ float clampAngle(float angle, float min, float max) {
     return mathf::clamp(angle, min, max);
 }
 
-void look(Transform& camera, const SceneObject& target, Angles a) {
-    a.x += Input::getAxis("Mouse X") * a.xSpeed * kMouseFactor;
-    a.y -= Input::getAxis("Mouse Y") * a.ySpeed * kMouseFactor;
-    a.y = clampAngle(a.y, a.yMin, a.yMax);
-    const Quaternion rotation = Quaternion::euler(a.y, a.x, 0);
-    const Vector3 position = target.transform().position() + rotation * Vector3{0, 0, -a.distance};
-    camera.setRotation(rotation);
-    camera.setPosition(position);
+void lockCursor() {
+    Cursor::setLocked(true);
+    Cursor::setVisible(false);
 }
 
-void zoom(float& distance) {
-    const float scroll = Input::getAxis("Mouse ScrollWheel");
-    if (scroll > 0)
-        distance -= 1;
-    else if (scroll < 0)
-        distance += 1;
-}
+} // namespace orbit
 
-void pause(Key key, float& xSpeed, float& ySpeed, bool drivesCursor) {
-    if (Input::getKeyDown(key)) {
+void OrbitCamera::orbitStep(const SceneObject* target, bool zooms, Key pauseKey, bool drivesCursor) {
+    if (target) {
+        look(*target);
+        pullIn(*target, zooms);
+    } else if (Camera* view = object().getComponent<Camera>()) {
+        view->setDrawnOffset({});
+    }
+    if (zooms) {
+        const float scroll = Input::getAxis("Mouse ScrollWheel");
+        if (scroll > 0)
+            distance -= 1;
+        else if (scroll < 0)
+            distance += 1;
+    }
+    if (pauseKey == Key::None) return;
+    if (Input::getKeyDown(pauseKey)) {
         xSpeed = 0;
         ySpeed = 0;
         if (drivesCursor) {
             Cursor::setLocked(false);
             Cursor::setVisible(true);
         }
-    } else if (Input::getKeyUp(key)) {
-        xSpeed = kXSpeed;
-        ySpeed = kYSpeed;
-        if (drivesCursor) lockCursor();
+    } else if (Input::getKeyUp(pauseKey)) {
+        xSpeed = orbit::kXSpeed;
+        ySpeed = orbit::kYSpeed;
+        if (drivesCursor) orbit::lockCursor();
     }
 }
 
-void lockCursor() {
-    Cursor::setLocked(true);
-    Cursor::setVisible(false);
+void OrbitCamera::look(const SceneObject& target) {
+    x += Input::getAxis("Mouse X") * xSpeed * orbit::kMouseFactor;
+    y -= Input::getAxis("Mouse Y") * ySpeed * orbit::kMouseFactor;
+    y = ClampAngle(y, yMinLi, yMaxLi);
+    const Quaternion rotation = Quaternion::euler(y, x, 0);
+    const Vector3 position = target.transform().position() + rotation * Vector3{0, 0, -distance};
+    transform().setRotation(rotation);
+    transform().setPosition(position);
 }
 
-} // namespace sw::orbit
+// The orbit pose above stays exactly as the step gives it (scripts and the power controller
+// read it); only where the view is drawn from moves. A zooming (follow) camera's view first
+// steps back out of the followed machine; then it is lifted clear of the ground below it;
+// then it is pulled toward the target until the line of sight, and a line just below it,
+// are clear of everything but the machine itself.
+void OrbitCamera::pullIn(const SceneObject& target, bool zooms) {
+    Camera* view = object().getComponent<Camera>();
+    if (!view) return;
+    const Vector3 centre = target.transform().position();
+    const Vector3 back = transform().rotation() * Vector3{0, 0, -1};
+    float radius = zooms ? std::max(distance, kMinZoomRadius) : distance;
+    Vector3 drawn = centre + back * radius;
+    if (radius > kMinPulledRadius) {
+        const SceneObject& machine = rootOf(target);
+        auto own = [&](const Collider* c) { return c && &rootOf(c->object()) == &machine; };
+        auto inMachine = [&](const Vector3& p) {
+            Physics::overlapSphere(p, kClearance, overlaps_);
+            return std::any_of(overlaps_.begin(), overlaps_.end(), own);
+        };
+        for (int step = 0; zooms && step < kMaxStepsOut && inMachine(drawn); ++step) {
+            radius += kStepOut;
+            drawn = centre + back * radius;
+        }
+        const Vector3 above{drawn.x, std::max(centre.y, drawn.y) + kClearance, drawn.z};
+        Physics::raycastAll(above, Vector3{0, -1, 0}, above.y - drawn.y + kClearance, hits_);
+        for (const RaycastHit& h : hits_) {
+            if (!h.collider || own(h.collider)) continue;
+            drawn.y = std::max(drawn.y, h.point.y + kClearance);
+            break;
+        }
+        const Vector3 line = drawn - centre;
+        const float length = line.magnitude();
+        float reach = length;
+        for (const Vector3& ray : {line, line + Vector3{0, -kClearance, 0}}) {
+            Physics::raycastAll(centre, ray, ray.magnitude() + kClearance, hits_);
+            for (const RaycastHit& h : hits_) {
+                if (!h.collider || own(h.collider)) continue;
+                // Along the lower line the hit distance scales back onto the line of sight.
+                reach = std::min(reach, std::max(kMinPulledRadius, h.distance * length / ray.magnitude() - kClearance));
+                break;
+            }
+        }
+        if (length > 0) drawn = centre + line * (reach / length);
+    }
+    view->setDrawnOffset(drawn - transform().position());
+}
+
+} // namespace sw

@@ -63,18 +63,24 @@ void Trailer::WheelTrailer() {
     // A model list shorter than the wheels is a level-data error (validate names it): only
     // the common indices are seated.
     const std::size_t n = std::min({wCol.size(), wTransform.size(), rotValue.size()});
+    const RigidBody* body = n > 0 && wCol[0].get() ? wCol[0]->attachedRigidBody() : nullptr;
+    const bool asleep = body && body->isSleeping();
+    const bool seat = !(asleep && seatedAsleep_);
+    seatedAsleep_ = asleep;
     for (std::size_t i = 0; i < n; ++i) {
         Wheel* col = wCol[i].get();
         SceneObject* model = wTransform[i].get();
         if (!col || !model) continue;
         const Transform& ct = col->transform();
-        const Vector3 o = ct.transformPoint(col->center);
-        const Vector3 u = ct.up();
         Transform& mt = model->transform();
-        if (auto hit = Physics::raycast(o, -u, (col->suspensionDistance + col->radius) * s))
-            mt.setPosition(hit->point + u * (col->radius * s));
-        else
-            mt.setPosition(o - u * (col->suspensionDistance * s));
+        if (seat) {
+            const Vector3 o = ct.transformPoint(col->center);
+            const Vector3 u = ct.up();
+            if (auto hit = Physics::raycast(o, -u, (col->suspensionDistance + col->radius) * s))
+                mt.setPosition(hit->point + u * (col->radius * s));
+            else
+                mt.setPosition(o - u * (col->suspensionDistance * s));
+        }
         const Quaternion q = ct.rotation();
         // The quaternion's z component read as degrees: the roll stays under one degree.
         mt.setRotation(q * Quaternion::euler(rotValue[i], 0, q.z));

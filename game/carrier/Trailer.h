@@ -84,6 +84,9 @@ class Trailer : public Component {
 
   private:
     bool truckRunning() const;
+    // The wheel models were seated since the trailer fell asleep: nothing under them moves
+    // until it wakes, so the seat rays are skipped.
+    bool seatedAsleep_ = false;
 };
 
 } // namespace sw

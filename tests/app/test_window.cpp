@@ -1,5 +1,7 @@
 // Where F12 puts a window screenshot: a time-stamped name that never replaces an earlier one.
 #include "app/Window.h"
+#include "engine/input/Input.h"
+#include "engine/store/Prefs.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,32 @@ TEST(WindowScreenshot, NamesTheSecondAndCountsUpPastTakenNames) {
         }
         EXPECT_EQ(screenshotPath(dir.path(), c.when), dir / c.expected);
     }
+}
+
+// The stored mouse settings reach the input layer: percent of the default sensitivity,
+// clamped to the allowed range, and the look mode (anything but 1 is hold-to-look).
+TEST(WindowMouseSettings, StoredSensitivityAndLookModeReachTheInputLayer) {
+    struct Case {
+        int percent, look;
+        float sensitivity;
+        MouseLook mode;
+    };
+    const Case cases[] = {{100, 0, 1.0f, MouseLook::HoldRightButton},
+                          {50, 1, 0.5f, MouseLook::LockedCursor},
+                          {99999, 7, 5.0f, MouseLook::HoldRightButton},
+                          {-20, 1, 0.1f, MouseLook::LockedCursor}};
+    for (const Case& c : cases) {
+        Prefs::setInt(kMouseSensitivityPref, c.percent);
+        Prefs::setInt(kMouseLookPref, c.look);
+        applyMouseSettings();
+        EXPECT_FLOAT_EQ(Input::mouseSensitivity(), c.sensitivity) << c.percent;
+        EXPECT_EQ(Input::mouseLook(), c.mode) << c.look;
+    }
+    Prefs::deleteAll();
+    applyMouseSettings();
+    EXPECT_FLOAT_EQ(Input::mouseSensitivity(), 1.0f);
+    EXPECT_EQ(Input::mouseLook(), MouseLook::HoldRightButton);
+    Input::reset();
 }
 
 } // namespace

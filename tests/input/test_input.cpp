@@ -426,5 +426,53 @@ TEST_F(InputTest, ResetReleasesEverythingWithoutEdges) {
     EXPECT_TRUE(Input::getKeyDown(Key::W));
 }
 
+// ---- pointer motion into mouse axes --------------------------------------------------
+
+// A pixel of motion is 0.04 axis units at sensitivity 1 (0.2 degrees of orbit yaw), scaled by
+// the sensitivity (clamped to its range); with the default hold-to-look setting motion counts
+// only while the right button is held, and a locked cursor counts every motion.
+TEST_F(InputTest, PointerMotionScalesByTheSensitivityAndCountsOnlyWhileLooking) {
+    struct Case {
+        const char* name;
+        MouseLook mode;
+        bool rightHeld;
+        float sensitivity;
+        float expectX, expectY;
+    };
+    const Case cases[] = {
+        {"free pointer, no look", MouseLook::HoldRightButton, false, 1, 0, 0},
+        {"right button held", MouseLook::HoldRightButton, true, 1, 4, -2},
+        {"locked cursor", MouseLook::LockedCursor, false, 1, 4, -2},
+        {"half sensitivity", MouseLook::LockedCursor, false, 0.5f, 2, -1},
+        {"clamped high", MouseLook::LockedCursor, false, 100, 20, -10},
+        {"clamped low", MouseLook::LockedCursor, false, 0, 0.4f, -0.2f},
+        {"NaN keeps 1", MouseLook::LockedCursor, false, std::nanf(""), 4, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input::reset();
+        Input::setMouseLook(c.mode);
+        Input::setMouseSensitivity(c.sensitivity);
+        Input::setKey(Key::Mouse1, c.rightHeld);
+        Input::addPointerMotion(100, -50);
+        Input::beginFrame(0.016f);
+        EXPECT_NEAR(Input::getAxis("Mouse X"), c.expectX, 1e-4f);
+        EXPECT_NEAR(Input::getAxis("Mouse Y"), c.expectY, 1e-4f);
+    }
+}
+
+TEST_F(InputTest, ScriptedMouseUnitsIgnoreTheSensitivityAndResetRestoresTheDefaults) {
+    Input::setMouseSensitivity(3);
+    Input::setMouseLook(MouseLook::LockedCursor);
+    Input::addMouseDelta(1, 2);
+    Input::beginFrame(0.016f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Mouse X"), 1);
+    EXPECT_FLOAT_EQ(Input::getAxis("Mouse Y"), 2);
+    Input::reset();
+    EXPECT_FLOAT_EQ(Input::mouseSensitivity(), 1);
+    EXPECT_EQ(Input::mouseLook(), MouseLook::HoldRightButton);
+    EXPECT_FALSE(Input::mouseLookActive());
+}
+
 } // namespace
 } // namespace sw

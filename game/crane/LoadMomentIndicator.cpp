@@ -1,0 +1,127 @@
+#include "game/crane/LoadMomentIndicator.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/GenericJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/crane/LoadChart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace sw {
+
+namespace {
+
+constexpr float kRadToDeg = 57.29578f;
+constexpr float kNotRated = 999;
+const Color kGreen{0.20f, 0.70f, 0.30f, 1}, kAmber{0.95f, 0.65f, 0.10f, 1}, kRed{0.85f, 0.15f, 0.12f, 1};
+
+} // namespace
+
+void LoadMomentIndicator::describe(TypeBuilder<LoadMomentIndicator>& t) {
+    using L = LoadMomentIndicator;
+    t.field("chart", &L::chart)
+        .field("superstructure", &L::superstructure)
+        .field("boomPivot", &L::boomPivot)
+        .field("boomTip", &L::boomTip)
+        .field("hook", &L::hook)
+        .field("slewZero", &L::slewZero)
+        .field("groundHeight", &L::groundHeight)
+        .field("readout", &L::readout)
+        .field("bar", &L::bar)
+        .optional()
+        .field("alarm", &L::alarm)
+        .optional()
+        .field("amberPercent", &L::amberPercent)
+        .field("redPercent", &L::redPercent)
+        .field("massSmoothing", &L::massSmoothing)
+        .state("slewAngle", &L::slewAngle_)
+        .state("boomAngle", &L::boomAngle_)
+        .state("boomLength", &L::boomLength_)
+        .state("radius", &L::radius_)
+        .state("hookHeight", &L::hookHeight_)
+        .state("suspendedMass", &L::suspendedMass_)
+        .state("loadMass", &L::loadMass_)
+        .state("capacity", &L::capacity_)
+        .state("percent", &L::percent_)
+        .state("level", &L::level_);
+}
+SW_REGISTER_COMPONENT(LoadMomentIndicator)
+
+void LoadMomentIndicator::onLateFrame() {
+    const SceneObject* super = superstructure.get();
+    const SceneObject* pivot = boomPivot.get();
+    const SceneObject* tip = boomTip.get();
+    if (super) {
+        float yaw = std::fmod(super->transform().localEulerAngles().y - slewZero, 360.0f);
+        if (yaw > 180) yaw -= 360;
+        if (yaw <= -180) yaw += 360;
+        if (std::isfinite(yaw)) slewAngle_ = yaw;
+    }
+    if (pivot && tip) {
+        // Along the boom itself, whichever local axis the level built it on.
+        const Vector3 f = tip->transform().position() - pivot->transform().position();
+        boomLength_ = f.magnitude();
+        if (boomLength_ > 0) boomAngle_ = std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z)) * kRadToDeg;
+    }
+    if (super && tip) {
+        const Vector3 d = tip->transform().position() - super->transform().position();
+        radius_ = std::sqrt(d.x * d.x + d.z * d.z);
+    }
+
+    float carried = 0, blockMass = 0;
+    if (const SceneObject* h = hook.get()) {
+        hookHeight_ = h->transform().position().y - groundHeight;
+        if (const RigidBody* body = h->getComponent<RigidBody>()) blockMass = body->mass;
+        if (const GenericJoint* j = h->getComponent<GenericJoint>()) {
+            const PhysicsWorld* world = PhysicsWorld::current();
+            const float g = world ? world->gravity().magnitude() : 9.81f;
+            if (g > 0) carried = j->currentForce() / g;
+        }
+    }
+    const float dt = Time::delta();
+    const float k = massSmoothing > 0 ? std::min(1.0f, dt / massSmoothing) : 1.0f;
+    // Not while paused: the joint keeps its last force, the reading keeps its last value.
+    if (dt > 0 && std::isfinite(carried)) suspendedMass_ += (carried - suspendedMass_) * k;
+    loadMass_ = std::max(0.0f, suspendedMass_ - blockMass);
+
+    const LoadChart* c = chart.get();
+    capacity_ = c ? c->capacityAt(radius_, boomLength_) : 0;
+    percent_ = capacity_ > 0 ? suspendedMass_ / capacity_ * 100 : (suspendedMass_ > 1 ? kNotRated : 0);
+    level_ = percent_ >= redPercent ? 2 : percent_ >= amberPercent ? 1 : 0;
+    show();
+}
+
+void LoadMomentIndicator::show() {
+    // Whole degrees without a "-0".
+    auto whole = [](float deg) { return std::fabs(deg) < 0.5f ? 0.0f : deg; };
+    if (Text* t = readout.get()) {
+        char line[192];
+        std::snprintf(line, sizeof line,
+                      "SLEW %+5.0f\xC2\xB0  BOOM %3.0f\xC2\xB0  LENGTH %4.1f m\nRADIUS %4.1f m  HOOK %4.1f m\n"
+                      "LOAD %5.2f t  RATED %5.2f t  %3.0f%%",
+                      whole(slewAngle_), whole(boomAngle_), boomLength_, radius_, hookHeight_, suspendedMass_ / 1000,
+                      capacity_ / 1000, std::min(percent_, kNotRated));
+        t->setText(line);
+    }
+    if (Image* b = bar.get()) {
+        b->setFillAmount(mathf::clamp(percent_ / 100, 0.0f, 1.0f));
+        b->setColor(level_ == 2 ? kRed : level_ == 1 ? kAmber : kGreen);
+    }
+    if (AudioSource* a = alarm.get()) {
+        if (level_ == 0) {
+            if (a->isPlaying()) a->stop();
+        } else {
+            a->setPitch(level_ == 2 ? 1.6f : 1.0f);
+            if (!a->isPlaying()) a->play();
+        }
+    }
+}
+
+} // namespace sw
