@@ -5,6 +5,7 @@
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/core/AssetName.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/GlContext.h"
@@ -108,6 +109,12 @@ const char* actionName(CommandKind k) {
 std::string displayToken(const Token& t) {
     if (t.kind == Token::Kind::Quoted) return script::formatValue(Value(t.text));
     return t.text;
+}
+
+/// "an event list", "a float list": a kind's name as a message says it.
+std::string withArticle(std::string_view noun) {
+    const bool vowel = !noun.empty() && std::string_view("aeiouAEIOU").find(noun.front()) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(noun);
 }
 
 std::string kindWord(const Value& v) {
@@ -415,12 +422,9 @@ struct ScenarioRunner::Session {
 
     /// The value a script argument stands for when written into a field of this kind.
     Value fieldValue(const FieldDesc& f, const Arg& arg, const std::string& label, const Command& cmd) {
-        switch (f.kind) {
-        case FieldKind::ObjectRef:
-        case FieldKind::ComponentRef:
-            return Value::object(referenced(arg, cmd));
-        case FieldKind::ObjectRefList:
-        case FieldKind::ComponentRefList: {
+        const FieldKindOps& kind = fieldKind(f.kind);
+        if (kind.refs == RefShape::One) return Value::object(referenced(arg, cmd));
+        if (kind.refs == RefShape::List) {
             if (arg.value.kind() != Value::Kind::List) fail(cmd.line, label + " takes a list of paths [a, b]");
             std::vector<Value> items;
             for (const Value& item : arg.value.asList()) {
@@ -433,15 +437,9 @@ struct ScenarioRunner::Session {
             }
             return Value::list(std::move(items));
         }
-        case FieldKind::String:
-        case FieldKind::Key:
-        case FieldKind::Enum:
-            if (arg.token.kind == Token::Kind::Word || arg.token.kind == Token::Kind::Quoted)
-                return Value(arg.token.text);
-            return arg.value;
-        default:
-            return arg.value;
-        }
+        if (kind.wordIsText && (arg.token.kind == Token::Kind::Word || arg.token.kind == Token::Kind::Quoted))
+            return Value(arg.token.text);
+        return arg.value;
     }
 
     void write(SceneObject& o, const Property& p, const Arg& arg, const Command& cmd) {
@@ -493,7 +491,8 @@ struct ScenarioRunner::Session {
         }
         FieldRef f = field(o, p, cmd);
         if (f.field->readOnly) fail(cmd.line, f.label + " is read-only");
-        if (f.field->kind == FieldKind::Events) fail(cmd.line, f.label + " is an event list; scripts cannot set it");
+        if (!fieldKind(f.field->kind).scriptSets)
+            fail(cmd.line, f.label + " is " + withArticle(fieldKind(f.field->kind).name) + "; scripts cannot set it");
         Value v;
         if (p.part.empty()) {
             v = fieldValue(*f.field, arg, f.label, cmd);
@@ -789,28 +788,36 @@ struct ScenarioRunner::Session {
             " — expected a log line containing " + script::formatValue(Value(cmd.target)) + ", actual no such line");
     }
 
-    void dump(const Command& cmd) {
+    /// Where `dump` and `screenshot` write: a relative name inside the run's output folder
+    /// (--screenshots, else the working folder), never a path out of it, never onto a
+    /// folder, device, FIFO or symlink already there.
+    std::filesystem::path outputFile(const Command& cmd, const char* action, std::string_view suffix) {
         namespace fs = std::filesystem;
-        const fs::path target(cmd.target);
+        if (!isSafeAssetName(cmd.target) || !cmd.target.ends_with(suffix))
+            fail(cmd.line, std::string(action) + ": " + script::formatValue(Value(cmd.target)) +
+                               " must be a relative file name ending in " + std::string(suffix) +
+                               " (letters, digits, ' ', '_', '-', '.', '/'; no \"..\")");
+        const fs::path target = fs::path(options.screenshotDir.empty() ? "." : options.screenshotDir) / cmd.target;
         std::error_code ec;
-        if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-        const Status written = writeFileAtomically(cmd.target, snapshotScene(engine.scene()).dump(2) + "\n");
+        const fs::file_status st = fs::symlink_status(target, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st))
+            fail(cmd.line, std::string(action) + ": " + target.string() + " is not a regular file; it is left alone");
+        fs::create_directories(target.parent_path(), ec);
+        return target;
+    }
+
+    void dump(const Command& cmd) {
+        const std::filesystem::path target = outputFile(cmd, "dump", ".json");
+        const Status written = writeFileAtomically(target.string(), snapshotScene(engine.scene()).dump(2) + "\n");
         if (!written) fail(cmd.line, "dump: " + written.error());
     }
 
     void screenshot(const Command& cmd) {
         namespace fs = std::filesystem;
-        // The name picks a file inside the screenshots folder, never a path out of it.
-        if (!isSafeAssetName(cmd.target) || !cmd.target.ends_with(".png"))
-            fail(cmd.line, "screenshot: \"" + cmd.target +
-                               "\" must be a relative file name ending in .png (letters, digits, ' ', '_', '-', "
-                               "'.', '/'; no \"..\")");
+        const fs::path target = outputFile(cmd, "screenshot", ".png");
         OffscreenView& view = OffscreenView::get();
         SceneRenderer* renderer = view.renderer.get();
         if (!renderer) fail(cmd.line, "screenshot: rendering is not available here (" + view.error + ")");
-        const fs::path target = fs::path(options.screenshotDir.empty() ? "." : options.screenshotDir) / cmd.target;
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
         renderer->render(engine.scene(), engine.interpolationAlpha());
         if (view.ui)
             view.ui->draw(engine.scene(), renderer->framebuffer(), renderer->width(), renderer->height(),
@@ -969,19 +976,15 @@ RunResult ScenarioRunner::run(std::string_view scriptText, const std::string& fi
 }
 
 RunResult ScenarioRunner::runFile(const std::string& path) {
-    std::error_code ec;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    std::string text;
+    if (std::string e = readTextFile(path, script::kMaxScriptFileBytes, text); !e.empty()) {
         RunResult r;
         r.exitCode = 2;
-        r.output = path + ": error: cannot read the script\n";
-        if (options_.sink) options_.sink(path + ": error: cannot read the script", true);
+        r.output = path + ": error: cannot read the script: " + e + "\n";
+        if (options_.sink) options_.sink(path + ": error: cannot read the script: " + e, true);
         return r;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return run(text.str(), path);
+    return run(text, path);
 }
 
 } // namespace sw

@@ -285,7 +285,11 @@ Result<Value> parseValueAt(const Token& token, int depth) {
         if (ec == std::errc() && end == t.data() + t.size()) return Value(i);
         return Error{"number out of range: " + w};
     }
-    if (auto d = parseNumber(w)) return Value(*d);
+    if (auto d = parseNumber(w)) {
+        // Every value a script sets is a float: one past the float range would store inf.
+        if (std::fabs(*d) > std::numeric_limits<float>::max()) return Error{"number out of range: " + w};
+        return Value(*d);
+    }
     return Value(w);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Value.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -151,6 +152,10 @@ struct ParseError {
     int line = 0;
     std::string message;
 };
+
+/// Scenario scripts are read under the same file-type checks as level files; the longest
+/// shipped one is a few KiB, so a bigger file is not a script of ours.
+inline constexpr std::size_t kMaxScriptFileBytes = 1024u * 1024u;
 
 /// A whole script, or the first error in it.
 struct ParseResult {

@@ -1,39 +1,28 @@
 #include "app/Validate.h"
 
 #include "app/Script.h"
+#include "engine/core/TextFile.h"
+#include "engine/scene/JsonLines.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/store/LevelProgress.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 
 namespace sw {
 namespace {
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 /// A list file rather than a scene: a JSON object holding `listKey` ("scenes" for a build
-/// list, "levels" for progress.json) and no "objects".
+/// list, "levels" for progress.json) and no "objects". Read and parsed under the loader's
+/// own size, file-type and nesting limits.
 bool isListFile(const std::string& path, const char* listKey) {
     if (!path.ends_with(".json")) return false;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxSceneFileBytes) return false;
-    const auto text = readFile(path);
-    if (!text) return false;
-    const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-    return j.is_object() && j.contains(listKey) && !j.contains("objects");
+    std::string text;
+    if (!readTextFile(path, kMaxSceneFileBytes, text).empty()) return false;
+    JsonDoc doc;
+    std::vector<JsonError> errs;
+    if (!parseJsonLines(text, kMaxSceneNesting, doc, errs)) return false;
+    return doc.find(doc.root(), listKey) && !doc.find(doc.root(), "objects");
 }
 
 std::string key(const std::string& path) {
@@ -44,7 +33,7 @@ std::string key(const std::string& path) {
 
 } // namespace
 
-int validateFiles(const std::vector<std::string>& files, std::ostream& out) {
+int validateFiles(const std::vector<std::string>& files, std::ostream& out, const std::string& levelsFolder) {
     std::vector<std::string> queue(files.begin(), files.end());
     std::vector<std::string> seen;
     int errors = 0, warnings = 0, checked = 0;
@@ -61,12 +50,12 @@ int validateFiles(const std::vector<std::string>& files, std::ostream& out) {
         ++checked;
 
         if (file.ends_with(".sw")) {
-            const auto text = readFile(file);
-            if (!text) {
-                error({file, 0, "", "cannot read the file"});
+            std::string text;
+            if (std::string e = readTextFile(file, script::kMaxScriptFileBytes, text); !e.empty()) {
+                error({file, 0, "", e});
                 continue;
             }
-            const script::ParseResult parsed = script::parse(*text);
+            const script::ParseResult parsed = script::parse(text);
             if (!parsed.ok()) error({file, parsed.error->line, "", parsed.error->message});
             continue;
         }
@@ -94,7 +83,7 @@ int validateFiles(const std::vector<std::string>& files, std::ostream& out) {
             }
             continue;
         }
-        const LoadResult r = loadSceneFile(file);
+        const LoadResult r = loadSceneFile(file, levelsFolder);
         for (const LoadMessage& m : r.errors)
             error(m);
         for (const LoadMessage& m : r.warnings) {

@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : kUsageError;
     }
 
-    if (validate->parsed()) return sw::validateFiles(validateFiles, std::cout);
+    if (validate->parsed())
+        return sw::validateFiles(validateFiles, std::cout, std::filesystem::path(buildList).parent_path().string());
     if (describe->parsed()) return sw::describeTypes(describeNames, std::cout);
 
     const char* display = std::getenv("DISPLAY");

@@ -5,12 +5,17 @@
 
 namespace sw {
 
+/// Control bytes (and, with escapeNonAscii, every byte past ASCII) as "\\xNN", so a message
+/// stays one printable line whatever level data or a file held.
+std::string escapeBytes(std::string_view s, bool escapeNonAscii);
+
 enum class LogLevel { Debug, Info, Warning, Error };
 
 /// The diagnostic log: one line per message, to stderr (and a capture for tests and
-/// the scenario runner's `expect-log`). Main thread only.
+/// the scenario runner's `expect-log`). Control bytes in a message are escaped, so names
+/// from level files can neither forge a line nor drive the terminal. Main thread only.
 class Log {
-public:
+  public:
     static void write(LogLevel level, std::string_view message);
     static void debug(std::string_view m) { write(LogLevel::Debug, m); }
     static void info(std::string_view m) { write(LogLevel::Info, m); }
@@ -33,7 +38,7 @@ public:
 
 /// Captures log lines for the lifetime of the object; restores echo and capture on exit.
 class LogCapture {
-public:
+  public:
     explicit LogCapture(bool echo = false);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -43,7 +48,7 @@ public:
     /// Number of captured lines containing `text`.
     int count(std::string_view text) const;
 
-private:
+  private:
     bool prevEcho_;
 };
 

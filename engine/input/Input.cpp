@@ -302,9 +302,15 @@ void Input::tapKey(Key k) {
 }
 
 void Input::addMouseDelta(float dx, float dy, float scroll) {
-    g.mouseDxPending += finiteOrZero(dx);
-    g.mouseDyPending += finiteOrZero(dy);
-    g.scrollPending += finiteOrZero(scroll);
+    // No pointer moves further than this in a frame; a bigger delta (a script's 3e38) would
+    // drive whatever accumulates it (a camera's yaw) to infinity.
+    static constexpr float kMaxDelta = 10000.0f;
+    auto add = [](float& pending, float v) {
+        pending = std::clamp(pending + std::clamp(finiteOrZero(v), -kMaxDelta, kMaxDelta), -kMaxDelta, kMaxDelta);
+    };
+    add(g.mouseDxPending, dx);
+    add(g.mouseDyPending, dy);
+    add(g.scrollPending, scroll);
 }
 
 void Input::addPointerMotion(float dxPixels, float dyPixels) {

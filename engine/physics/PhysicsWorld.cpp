@@ -106,6 +106,10 @@ bool finiteTransform(const btTransform& t) {
            std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
 }
 
+// The highest cap on a body's spin, rad/s: Bullet never turns a body more than a quarter turn
+// in one 0.02 s step (78.5 rad/s), so a higher cap only lets contacts fling it.
+constexpr float kMaxAngularVelocityLimit = 75.0f;
+
 // Speeds past this are a blow-up too (m/s, rad/s); Bullet itself gives up on such bodies.
 constexpr float kSpeedLimit = 1e5f;
 
@@ -135,10 +139,19 @@ struct PhysicsWorld::Impl {
             bool ta = false, tb = false, da = false, db = false;
             info(a, ba, ta, da);
             info(b, bb, tb, db);
-            if (ba && ba == bb) return false;                    // parts of one body never meet
-            if (ta || tb) return ba != nullptr || bb != nullptr; // a trigger needs a body on one side
-            return da || db;                                     // solid pairs need something simulated
+            if (ba && ba == bb) return false;                               // parts of one body never meet
+            const bool wanted = (ta || tb) ? ba != nullptr || bb != nullptr // a trigger needs a body on one side
+                                           : da || db;                      // solid pairs need something simulated
+            if (!wanted) return false;
+            if (cache && static_cast<std::size_t>(cache->getNumOverlappingPairs()) >= kMaxContactPairs) {
+                capped = true;
+                return false;
+            }
+            return true;
         }
+        const btOverlappingPairCache* cache = nullptr;
+        mutable bool capped = false; // a pair was refused for the cap since the last step
+        bool cappedLogged = false;   // said once per scene
         static void info(const btCollisionObject* o, BodySlot*& body, bool& trigger, bool& dynamic) {
             if (o->getUserIndex() == kBodyObject) {
                 body = static_cast<BodySlot*>(o->getUserPointer());
@@ -189,6 +202,7 @@ struct PhysicsWorld::Impl {
     Impl() {
         world.setGravity(toBt(gravity));
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        filter.cache = world.getPairCache();
         // Sleeping objects keep their boxes; moved statics are refreshed by hand.
         world.setForceUpdateAllAabbs(false);
         gCalculateCombinedRestitutionCallback = combineRestitution;
@@ -539,6 +553,11 @@ struct PhysicsWorld::Impl {
             warn("maxAngularVelocity must be > 0; keeping the previous value");
             rb.maxAngularVelocity = b.maxAngularVelocity;
         }
+        if (rb.maxAngularVelocity > kMaxAngularVelocityLimit) {
+            warn("maxAngularVelocity " + num(rb.maxAngularVelocity) + " rad/s is past the limit; using " +
+                 num(kMaxAngularVelocityLimit));
+            rb.maxAngularVelocity = kMaxAngularVelocityLimit;
+        }
         if (rb.centerOfMass != b.com && !rb.centerOfMass.isFinite()) {
             warn("centerOfMass is not finite; keeping the previous value");
             rb.centerOfMass = b.com;
@@ -814,7 +833,17 @@ struct PhysicsWorld::Impl {
             }
         } else {
             if (moved || t.localPosition() != b.lastLocalPosition || t.localRotation() != b.lastLocalRotation) {
-                const btTransform pose = bodyPoseFromObject(b);
+                btTransform pose = bodyPoseFromObject(b);
+                if (!finiteTransform(pose)) {
+                    // Placed past the world's edge (or at NaN) by code or a script: put back.
+                    Log::warning("RigidBody on '" + pathOf(rb) + "': moved to " + num(t.position().x) + ", " +
+                                 num(t.position().y) + ", " + num(t.position().z) +
+                                 ", past the world's limit; put back at its last good pose");
+                    pose = b.lastGood;
+                    const Quaternion q = fromBt(pose.getRotation());
+                    t.setPosition(fromBt(pose.getOrigin()) - q * b.com);
+                    t.setRotation(q);
+                }
                 body.setWorldTransform(pose);
                 body.setInterpolationWorldTransform(pose);
                 body.activate(true);
@@ -1129,6 +1158,11 @@ struct PhysicsWorld::Impl {
         if (!(std::isfinite(rb.drag) && rb.drag >= 0)) rb.drag = 0;
         if (!(std::isfinite(rb.angularDrag) && rb.angularDrag >= 0)) rb.angularDrag = 0.05f;
         if (!(std::isfinite(rb.maxAngularVelocity) && rb.maxAngularVelocity > 0)) rb.maxAngularVelocity = 50;
+        if (rb.maxAngularVelocity > kMaxAngularVelocityLimit) {
+            Log::warning("RigidBody on '" + pathOf(rb) + "': maxAngularVelocity " + num(rb.maxAngularVelocity) +
+                         " rad/s is past the limit; using " + num(kMaxAngularVelocityLimit));
+            rb.maxAngularVelocity = kMaxAngularVelocityLimit;
+        }
         if (!rb.velocity.isFinite()) rb.velocity = {};
         if (!rb.angularVelocity.isFinite()) rb.angularVelocity = {};
         if (!rb.centerOfMass.isFinite()) rb.centerOfMass = {};
@@ -1228,6 +1262,7 @@ struct PhysicsWorld::Impl {
 
     // Everything goes: joints first (listeners), then objects, then bodies.
     void clear() {
+        filter.cappedLogged = false;
         each(bodyListeners, [](BodyListener& l) { l.worldClearing(); });
         for (int i = world.getNumConstraints() - 1; i >= 0; --i)
             world.removeConstraint(world.getConstraint(i));
@@ -1277,6 +1312,12 @@ struct PhysicsWorld::Impl {
         each(stepListeners, [&](StepListener& l) { l.beforeSolve(dt); });
         forgetMoves();
         world.stepSimulation(dt, 0, dt);
+        if (filter.capped && !filter.cappedLogged) {
+            filter.cappedLogged = true;
+            Log::warning("physics: more than " + std::to_string(kMaxContactPairs) +
+                         " overlapping pairs at once; objects heaped past that pass through each other");
+        }
+        filter.capped = false;
         for (std::size_t i = 0; i < bodies.size(); ++i) {
             BodySlot& b = *bodies[i];
             if (b.body && b.inWorld) writeBack(b);
@@ -1377,6 +1418,10 @@ void PhysicsWorld::setGravity(const Vector3& g) {
             b->body->setGravity(b->useGravity ? toBt(g) : btVector3(0, 0, 0));
             b->body->activate(true);
         }
+}
+
+std::size_t PhysicsWorld::overlappingPairs() const {
+    return static_cast<std::size_t>(impl_->world.getPairCache()->getNumOverlappingPairs());
 }
 
 std::uint64_t PhysicsWorld::stepCount() const {

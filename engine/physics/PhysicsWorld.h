@@ -3,6 +3,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/scene/Engine.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -29,6 +30,18 @@ struct RaycastHit {
     Collider* collider = nullptr;
     RigidBody* rigidBody = nullptr;
 };
+
+/// What one scene may put in the physics world. Dynamic bodies cost solver time each, so a
+/// scene with more is refused at load (`validate` says so); 1,000 awake boxes already take
+/// several milliseconds a step. Static colliders cost little and are not capped (a city of
+/// 10,000 loads).
+inline constexpr std::size_t kMaxDynamicBodies = 1000;
+/// Overlapping pairs (bounding boxes that meet, something simulated on one side) the world
+/// tracks at once. Each costs Bullet about 2.6 KB (its contact manifold and the solver's
+/// rows for up to four points), and bodies heaped on one spot make pairs by the square of
+/// their number: past this, new pairs are ignored (objects pass through) with one log line,
+/// which keeps a pile to about 100 MB. A neat stack of 1,000 boxes makes about 13,000.
+inline constexpr std::size_t kMaxContactPairs = 32768;
 
 /// The rigid-body world of one engine: gravity, the fixed-step solver, trigger dispatch and
 /// queries. Installed on the current engine the first time a body or collider is enabled;
@@ -57,6 +70,8 @@ class PhysicsWorld : public PhysicsBackend {
     void setGravity(const Vector3& g);
     /// Fixed steps taken since the world was made.
     std::uint64_t stepCount() const;
+    /// Overlapping pairs the world tracks now (at most kMaxContactPairs).
+    std::size_t overlappingPairs() const;
 
     /// Closest hit along the ray within `maxDistance` metres, colliders on `layerMask` only;
     /// triggers only with `hitTriggers`. A zero direction hits nothing.

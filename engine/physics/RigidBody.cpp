@@ -23,6 +23,7 @@ void RigidBody::describe(TypeBuilder<RigidBody>& t) {
     t.state("isSleeping", &RigidBody::sleeping_);
     t.handler("sleep", &RigidBody::sleep);
     t.handler("wakeUp", &RigidBody::wakeUp);
+    t.budget("dynamic bodies", kMaxDynamicBodies, [](const RigidBody& b) { return !b.isKinematic; });
 }
 SW_REGISTER_COMPONENT(RigidBody)
 

@@ -1,33 +1,21 @@
 #include "engine/scene/JsonLines.h"
 
+#include "engine/core/TextFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <limits>
 
 namespace sw {
 
-std::string escapeBytes(std::string_view s, bool escapeNonAscii) {
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f || (escapeNonAscii && c > 0x7f)) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            out += b;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 const JsonMember* JsonDoc::find(const JsonNode& object, std::string_view k) const {
     if (object.type != JsonType::Object) return nullptr;
-    for (const JsonMember& m : members(object))
-        if (key(m) == k) return &m;
+    for (std::uint32_t i = 0; i < object.count; ++i)
+        if (key(members_[object.first + i]) == k) return &members_[object.first + i];
     return nullptr;
 }
 
@@ -96,42 +84,62 @@ class JsonDocBuilder {
     JsonDocBuilder(JsonDoc& doc, const LineState& lines, int maxDepth, std::vector<JsonError>& errors)
         : doc_(doc), lines_(lines), maxDepth_(maxDepth), errors_(errors) {}
 
-    /// Sizes are a guess from typical level files (about one value per 12 bytes).
-    void reserveFor(std::size_t textBytes) {
-        doc_.nodes_.reserve(textBytes / 12 + 4);
-        doc_.members_.reserve(textBytes / 12 + 4);
-        doc_.pool_.reserve(textBytes / 3 + 16);
+    /// Counts what the text can hold at most (values: commas and openings; members: colons,
+    /// outside strings) so the tables are sized once: growing by doubling would hold the old
+    /// and the new table at once, twice the memory of the tree at its peak.
+    void reserveFor(std::string_view text) {
+        std::size_t values = 1, members = 0;
+        bool inString = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (inString) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    inString = false;
+                continue;
+            }
+            if (c == '"') inString = true;
+            values += c == ',' || c == '[' || c == '{';
+            members += c == ':';
+        }
+        doc_.nodes_.reserve(values);
+        doc_.members_.reserve(members);
+        // Bounds, not sizes: pages never written cost no memory.
+        scratch_.reserve(members);
+        elementScratch_.reserve(values);
+        doc_.elements_.reserve(values);
     }
 
     bool null() { return scalar(JsonType::Null); }
     bool boolean(bool v) {
         JsonNode& n = add(JsonType::Bool);
         n.b = v;
-        return true;
+        return !tooMany_;
     }
     bool number_integer(std::int64_t v) {
         JsonNode& n = add(JsonType::Int);
         n.i = v;
-        return true;
+        return !tooMany_;
     }
     bool number_unsigned(std::uint64_t v) {
         if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             return number_integer(static_cast<std::int64_t>(v));
         JsonNode& n = add(JsonType::UInt);
         n.u = v;
-        return true;
+        return !tooMany_;
     }
     bool number_float(double v, const std::string&) {
         JsonNode& n = add(JsonType::Float);
         n.d = v;
-        return true;
+        return !tooMany_;
     }
     bool string(std::string& s) {
         JsonNode& n = add(JsonType::String);
         n.first = static_cast<std::uint32_t>(doc_.pool_.size());
         n.count = static_cast<std::uint32_t>(s.size());
         doc_.pool_.append(s);
-        return true;
+        return !tooMany_;
     }
     bool binary(nlohmann::json::binary_t&) { return fail("binary values are not JSON"); }
     bool start_object(std::size_t) { return open(JsonType::Object); }
@@ -160,8 +168,10 @@ class JsonDocBuilder {
   private:
     struct Frame {
         std::uint32_t node;
-        std::uint32_t scratchStart;
+        std::uint32_t scratchStart; ///< in scratch_ (objects) or elementScratch_ (arrays)
+        std::uint32_t count;
         bool isObject;
+        bool dense; ///< an array whose elements so far are all scalars: they follow it in nodes_
     };
 
     bool fail(std::string message) {
@@ -171,35 +181,51 @@ class JsonDocBuilder {
 
     JsonNode& add(JsonType t) {
         const auto index = static_cast<std::uint32_t>(doc_.nodes_.size());
+        if (index >= kMaxJsonValues && !tooMany_) {
+            tooMany_ = true;
+            fail("more than " + std::to_string(kMaxJsonValues) + " values in one file");
+        }
         JsonNode& n = doc_.nodes_.emplace_back();
         n.type = t;
         n.line = lines_.lastLine;
         if (stack_.empty()) {
             doc_.root_ = index;
-        } else {
+            return n;
+        }
+        Frame& f = stack_.back();
+        ++f.count;
+        if (f.isObject) {
             JsonMember m;
-            if (stack_.back().isObject) {
-                m.keyFirst = keyFirst_;
-                m.keyLength = keyLength_;
-                m.keyLine = keyLine_;
-            } else {
-                m.keyLine = n.line;
-            }
+            m.keyFirst = keyFirst_;
+            m.keyLength = keyLength_;
+            m.keyLine = keyLine_;
             m.value = index;
             scratch_.push_back(m);
+        } else {
+            const bool container = t == JsonType::Array || t == JsonType::Object;
+            if (f.dense && container) {
+                // The scalars so far sit right after the array; from here on they are listed.
+                f.dense = false;
+                for (std::uint32_t i = 1; i < f.count; ++i)
+                    elementScratch_.push_back(f.node + i);
+            }
+            if (!f.dense) elementScratch_.push_back(index);
         }
         return n;
     }
     bool scalar(JsonType t) {
         add(t);
-        return true;
+        return !tooMany_;
     }
     bool open(JsonType t) {
         if (static_cast<int>(stack_.size()) >= maxDepth_)
             return fail("nesting deeper than " + std::to_string(maxDepth_));
         add(t);
+        if (tooMany_) return false;
+        const bool object = t == JsonType::Object;
         stack_.push_back({static_cast<std::uint32_t>(doc_.nodes_.size() - 1),
-                          static_cast<std::uint32_t>(scratch_.size()), t == JsonType::Object});
+                          static_cast<std::uint32_t>(object ? scratch_.size() : elementScratch_.size()), 0, object,
+                          !object});
         return true;
     }
     // Members gather in one scratch stack; a container's run is contiguous once its inner
@@ -208,15 +234,33 @@ class JsonDocBuilder {
         const Frame f = stack_.back();
         stack_.pop_back();
         JsonNode& n = doc_.nodes_[f.node];
-        n.first = static_cast<std::uint32_t>(doc_.members_.size());
-        n.count = static_cast<std::uint32_t>(scratch_.size() - f.scratchStart);
-        doc_.members_.insert(doc_.members_.end(), scratch_.begin() + f.scratchStart, scratch_.end());
-        scratch_.resize(f.scratchStart);
+        n.count = f.count;
+        if (f.isObject) {
+            n.first = static_cast<std::uint32_t>(doc_.members_.size());
+            doc_.members_.insert(doc_.members_.end(), scratch_.begin() + f.scratchStart, scratch_.end());
+            scratch_.resize(f.scratchStart);
+        } else if (f.dense) {
+            n.dense = true;
+            n.first = f.node + 1;
+        } else {
+            n.first = static_cast<std::uint32_t>(doc_.elements_.size());
+            if (f.scratchStart == 0 && doc_.elements_.empty()) {
+                // The outermost run (one huge list): hand it over instead of holding two copies.
+                std::swap(doc_.elements_, elementScratch_);
+            } else {
+                doc_.elements_.insert(doc_.elements_.end(), elementScratch_.begin() + f.scratchStart,
+                                      elementScratch_.end());
+            }
+            elementScratch_.resize(f.scratchStart);
+        }
         lastClosed_ = f.node;
     }
     void checkDuplicateKeys(const JsonNode& n) {
-        std::span<const JsonMember> ms = doc_.members(n);
+        const std::span<const JsonMember> ms(doc_.members_.data() + n.first, n.count);
         auto report = [&](const JsonMember& m) {
+            // Past a screenful the rest say nothing new, and a file of repeats would otherwise
+            // cost more in messages than in text.
+            if (duplicatesReported_++ >= kMaxDuplicateReports) return;
             errors_.push_back({static_cast<int>(m.keyLine), "duplicate key " + quoteForMessage(doc_.key(m))});
         };
         if (ms.size() <= 16) {
@@ -242,7 +286,11 @@ class JsonDocBuilder {
     int maxDepth_;
     std::vector<JsonError>& errors_;
     std::vector<Frame> stack_;
+    static constexpr int kMaxDuplicateReports = 50;
     std::vector<JsonMember> scratch_;
+    std::vector<std::uint32_t> elementScratch_;
+    int duplicatesReported_ = 0;
+    bool tooMany_ = false;
     std::uint32_t keyFirst_ = 0, keyLength_ = 0, keyLine_ = 0;
     std::uint32_t lastClosed_ = 0;
 };
@@ -267,7 +315,7 @@ bool parseJsonLines(std::string_view text, int maxDepth, JsonDoc& doc, std::vect
     LineState lines;
     JsonDocBuilder builder(doc, lines, maxDepth, errors);
     CountingIterator first(text.data(), &lines), last(text.data() + text.size(), &lines);
-    builder.reserveFor(text.size());
+    builder.reserveFor(text);
     const std::size_t before = errors.size();
     const bool ok = nlohmann::json::sax_parse(first, last, &builder);
     if (!ok && errors.size() == before) errors.push_back({static_cast<int>(lines.lastLine), "syntax error"});
@@ -306,18 +354,78 @@ std::string quoteForMessage(std::string_view s) {
         s = s.substr(0, n);
         cut = true;
     }
-    std::string out = "'";
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            out += b;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
+    std::string out = "'" + escapeBytes(s, false);
     out += cut ? "…'" : "'";
     return out;
+}
+
+namespace {
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+std::string numberText(const JsonNode& n) {
+    if (n.type == JsonType::Int) return std::to_string(n.i);
+    if (n.type == JsonType::UInt) return std::to_string(n.u);
+    char b[40];
+    std::snprintf(b, sizeof b, "%.9g", n.d);
+    return b;
+}
+
+bool jsonFloat(const JsonNode& n, float& out) {
+    if (!n.isNumber()) return false;
+    const double d = n.number();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool jsonInt(const JsonNode& n, int& out) {
+    constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (n.type == JsonType::Int) {
+        if (n.i < lo || n.i > hi) return false;
+        out = static_cast<int>(n.i);
+        return true;
+    }
+    if (n.type == JsonType::Float) {
+        // 3.0 is an integer written with a point; 3.5 is not.
+        if (!std::isfinite(n.d) || n.d != std::floor(n.d) || n.d < lo || n.d > hi) return false;
+        out = static_cast<int>(n.d);
+        return true;
+    }
+    return false;
+}
+
+bool jsonVector3(const JsonDoc& doc, const JsonNode& n, Vector3& out) {
+    if (n.type != JsonType::Array || n.count != 3) return false;
+    auto m = doc.members(n);
+    return jsonFloat(doc.value(m[0]), out.x) && jsonFloat(doc.value(m[1]), out.y) && jsonFloat(doc.value(m[2]), out.z);
+}
+
+bool jsonColor(const JsonDoc& doc, const JsonNode& n, Color& out) {
+    if (n.type == JsonType::String) {
+        std::string_view s = doc.str(n);
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+        float ch[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+            const int hi = hexDigit(s[1 + i * 2]), lo = hexDigit(s[2 + i * 2]);
+            if (hi < 0 || lo < 0) return false;
+            ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        out = Color(ch[0], ch[1], ch[2], ch[3]);
+        return true;
+    }
+    if (n.type != JsonType::Array || (n.count != 3 && n.count != 4)) return false;
+    float ch[4] = {1, 1, 1, 1};
+    auto m = doc.members(n);
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (!jsonFloat(doc.value(m[i]), ch[i])) return false;
+    out = Color(ch[0], ch[1], ch[2], ch[3]);
+    return true;
 }
 
 } // namespace sw

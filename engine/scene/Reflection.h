@@ -4,10 +4,12 @@
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/FieldKinds.h"
 #include "engine/scene/Value.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,26 +35,6 @@ using EventList = std::vector<EventCall>;
 /// Missing targets are skipped; a missing handler is logged once per call.
 void invokeEvents(const EventList& events, const Value& eventValue = {});
 
-enum class FieldKind {
-    Bool,
-    Int,
-    Float,
-    String,
-    Vector3,
-    Color,
-    Quaternion, ///< a rotation, read and written as Euler degrees (z, then x, then y)
-    Key,
-    Enum,
-    ObjectRef,        ///< Ref<SceneObject>: "transform" and "scene object" references
-    ComponentRef,     ///< Ref<T> for a component type T
-    ObjectRefList,    ///< std::vector<Ref<SceneObject>>
-    ComponentRefList, ///< std::vector<Ref<T>>
-    FloatList,
-    IntList,
-    StringList,
-    Vector3List,
-    Events,
-};
 const char* fieldKindName(FieldKind k);
 
 /// One described field of a component type. `addr` gives the member inside a component of
@@ -80,10 +62,7 @@ struct FieldDesc {
     /// it unset is not worth a warning from `siteworks validate`.
     bool optional = false;
 
-    bool isReference() const {
-        return kind == FieldKind::ObjectRef || kind == FieldKind::ComponentRef || kind == FieldKind::ObjectRefList ||
-               kind == FieldKind::ComponentRefList;
-    }
+    bool isReference() const { return fieldKind(kind).refs != RefShape::None; }
 };
 
 /// A handler (callable from UI events and scripts) or a message (sendMessage).
@@ -113,6 +92,14 @@ struct TypeInfo {
     /// Optional level-data check the loader runs once per placed component after references
     /// resolve: each text it appends is a warning (data that loads but plays wrongly).
     std::function<void(const Component&, std::vector<std::string>&)> dataWarnings;
+    /// What one scene may hold of a costly kind (dynamic bodies): the loader refuses a scene
+    /// whose components `counts` more than `limit` times, naming the first one past it.
+    struct Budget {
+        std::string what; ///< plural, for the message ("dynamic bodies")
+        std::size_t limit = 0;
+        std::function<bool(const Component&)> counts;
+    };
+    std::optional<Budget> budget;
 
     const FieldDesc* field(std::string_view n) const;
     const HandlerDesc* handler(std::string_view n) const;
@@ -133,7 +120,7 @@ void copyField(const FieldDesc& f, Component& dst, Component& src);
 
 /// The process-wide table of component types, filled by SW_REGISTER_COMPONENT.
 class TypeRegistry {
-public:
+  public:
     static void add(const TypeInfo* info);
     static const TypeInfo* find(std::string_view name);
     static const std::vector<const TypeInfo*>& all();
@@ -143,7 +130,7 @@ template <class T> const TypeInfo& typeInfoOf();
 
 /// Builds a TypeInfo from a component's static describe(TypeBuilder<T>&).
 template <class T> class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     /// A public field that level files and `set` may write.
@@ -158,8 +145,7 @@ public:
     }
     /// An enum field stored as its underlying integer, written by name.
     template <class C, class M>
-    TypeBuilder& enumField(std::string_view name, M C::*member, std::vector<std::string> names,
-                           bool readOnly = false) {
+    TypeBuilder& enumField(std::string_view name, M C::*member, std::vector<std::string> names, bool readOnly = false) {
         static_assert(std::is_enum_v<M> && sizeof(M) == sizeof(int), "enum fields need an int-sized enum");
         add<C, M>(name, member, readOnly, std::move(names));
         return *this;
@@ -184,6 +170,13 @@ public:
         };
         return *this;
     }
+    /// Sets the type's per-scene budget (see TypeInfo::budget).
+    TypeBuilder& budget(std::string what, std::size_t limit, std::function<bool(const T&)> counts) {
+        info_.budget = TypeInfo::Budget{std::move(what), limit, [counts = std::move(counts)](const Component& c) {
+                                            return counts(static_cast<const T&>(c));
+                                        }};
+        return *this;
+    }
     /// Marks the field declared last as a reference that may stay unset (no validate warning).
     TypeBuilder& optional() {
         info_.fields.back().optional = true;
@@ -196,15 +189,6 @@ public:
     }
 
 private:
-    template <class X> struct IsRef : std::false_type {};
-    template <class X> struct IsRef<Ref<X>> : std::true_type {
-        using type = X;
-    };
-    template <class X> struct IsVec : std::false_type {};
-    template <class X> struct IsVec<std::vector<X>> : std::true_type {
-        using type = X;
-    };
-
     template <class C, class M>
     void add(std::string_view name, M C::*member, bool readOnly, std::vector<std::string> enumNames) {
         static_assert(std::is_base_of_v<C, T>, "member of another class");
@@ -213,41 +197,21 @@ private:
         f.readOnly = readOnly;
         f.enumNames = std::move(enumNames);
         f.addr = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
-        if constexpr (std::is_same_v<M, bool>) f.kind = FieldKind::Bool;
-        else if constexpr (std::is_same_v<M, int>) f.kind = FieldKind::Int;
-        else if constexpr (std::is_same_v<M, float>) f.kind = FieldKind::Float;
-        else if constexpr (std::is_same_v<M, std::string>) f.kind = FieldKind::String;
-        else if constexpr (std::is_same_v<M, Vector3>) f.kind = FieldKind::Vector3;
-        else if constexpr (std::is_same_v<M, Color>) f.kind = FieldKind::Color;
-        else if constexpr (std::is_same_v<M, Quaternion>) f.kind = FieldKind::Quaternion;
-        else if constexpr (std::is_same_v<M, Key>) f.kind = FieldKind::Key;
-        else if constexpr (std::is_enum_v<M>) f.kind = FieldKind::Enum;
-        else if constexpr (std::is_same_v<M, EventList>) f.kind = FieldKind::Events;
-        else if constexpr (std::is_same_v<M, Ref<SceneObject>>) f.kind = FieldKind::ObjectRef;
-        else if constexpr (IsRef<M>::value) {
-            using R = typename IsRef<M>::type;
+        f.kind = FieldType<M>::kind;
+        if constexpr (requires { typename FieldType<M>::Target; }) {
+            using R = typename FieldType<M>::Target;
             static_assert(std::is_base_of_v<Component, R>, "Ref to a non-component");
-            f.kind = FieldKind::ComponentRef;
             f.refType = R::kTypeName;
             f.accepts = [](const Component& c) { return dynamic_cast<const R*>(&c) != nullptr; };
-        } else if constexpr (std::is_same_v<M, std::vector<Ref<SceneObject>>>) f.kind = FieldKind::ObjectRefList;
-        else if constexpr (std::is_same_v<M, std::vector<float>>) f.kind = FieldKind::FloatList;
-        else if constexpr (std::is_same_v<M, std::vector<int>>) f.kind = FieldKind::IntList;
-        else if constexpr (std::is_same_v<M, std::vector<std::string>>) f.kind = FieldKind::StringList;
-        else if constexpr (std::is_same_v<M, std::vector<Vector3>>) f.kind = FieldKind::Vector3List;
-        else if constexpr (IsVec<M>::value && IsRef<typename IsVec<M>::type>::value) {
-            using R = typename IsRef<typename IsVec<M>::type>::type;
-            static_assert(std::is_base_of_v<Component, R>, "Ref to a non-component");
-            f.kind = FieldKind::ComponentRefList;
-            f.refType = R::kTypeName;
-            f.accepts = [](const Component& c) { return dynamic_cast<const R*>(&c) != nullptr; };
-            f.listSize = [](void* p) { return static_cast<M*>(p)->size(); };
-            f.listResize = [](void* p, std::size_t n) { static_cast<M*>(p)->resize(n); };
-            f.listGet = [](void* p, std::size_t i) { return (*static_cast<M*>(p))[i].handle(); };
-            f.listSet = [](void* p, std::size_t i, Component* c) {
-                (*static_cast<M*>(p))[i] = Ref<R>(c ? dynamic_cast<R*>(c) : nullptr);
-            };
-        } else static_assert(sizeof(M) == 0, "unsupported field type");
+            if constexpr (FieldType<M>::kind == FieldKind::ComponentRefList) {
+                f.listSize = [](void* p) { return static_cast<M*>(p)->size(); };
+                f.listResize = [](void* p, std::size_t n) { static_cast<M*>(p)->resize(n); };
+                f.listGet = [](void* p, std::size_t i) { return (*static_cast<M*>(p))[i].handle(); };
+                f.listSet = [](void* p, std::size_t i, Component* c) {
+                    (*static_cast<M*>(p))[i] = Ref<R>(c ? dynamic_cast<R*>(c) : nullptr);
+                };
+            }
+        }
         info_.fields.push_back(std::move(f));
     }
 
@@ -266,13 +230,20 @@ private:
         HandlerDesc h;
         h.name = name;
         h.isMessage = isMessage;
-        if constexpr (std::is_same_v<Raw, bool>) h.arg = HandlerDesc::Arg::Bool;
-        else if constexpr (std::is_same_v<Raw, int>) h.arg = HandlerDesc::Arg::Int;
-        else if constexpr (std::is_same_v<Raw, float>) h.arg = HandlerDesc::Arg::Float;
-        else if constexpr (std::is_same_v<Raw, std::string>) h.arg = HandlerDesc::Arg::String;
-        else if constexpr (std::is_same_v<Raw, Vector3>) h.arg = HandlerDesc::Arg::Vector3;
-        else if constexpr (std::is_same_v<Raw, SceneObject*>) h.arg = HandlerDesc::Arg::Object;
-        else static_assert(sizeof(Raw) == 0, "unsupported handler argument");
+        if constexpr (std::is_same_v<Raw, bool>)
+            h.arg = HandlerDesc::Arg::Bool;
+        else if constexpr (std::is_same_v<Raw, int>)
+            h.arg = HandlerDesc::Arg::Int;
+        else if constexpr (std::is_same_v<Raw, float>)
+            h.arg = HandlerDesc::Arg::Float;
+        else if constexpr (std::is_same_v<Raw, std::string>)
+            h.arg = HandlerDesc::Arg::String;
+        else if constexpr (std::is_same_v<Raw, Vector3>)
+            h.arg = HandlerDesc::Arg::Vector3;
+        else if constexpr (std::is_same_v<Raw, SceneObject*>)
+            h.arg = HandlerDesc::Arg::Object;
+        else
+            static_assert(sizeof(Raw) == 0, "unsupported handler argument");
         h.invoke = [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(convertArg<Raw>(v)); };
         info_.handlers.push_back(std::move(h));
     }
@@ -316,7 +287,8 @@ template <class T> const TypeInfo& typeInfoOf() {
         } else {
             ti->clone = [ti](const Component& src) {
                 std::unique_ptr<Component> c = ti->create();
-                for (const FieldDesc& f : ti->fields) copyField(f, *c, const_cast<Component&>(src));
+                for (const FieldDesc& f : ti->fields)
+                    copyField(f, *c, const_cast<Component&>(src));
                 return c;
             };
         }
@@ -334,13 +306,15 @@ template <class T> struct ComponentRegistrar {
 } // namespace sw
 
 /// Inside a component class: its type name, its TypeInfo and the describe() declaration.
-#define SW_COMPONENT(T)                                                                   \
-public:                                                                                   \
-    static constexpr std::string_view kTypeName = #T;                                     \
-    const ::sw::TypeInfo& typeInfo() const override { return ::sw::typeInfoOf<T>(); }     \
-    static void describe(::sw::TypeBuilder<T>& t);                                        \
-                                                                                          \
-private:
+#define SW_COMPONENT(T)                                                                                                \
+  public:                                                                                                              \
+    static constexpr std::string_view kTypeName = #T;                                                                  \
+    const ::sw::TypeInfo& typeInfo() const override {                                                                  \
+        return ::sw::typeInfoOf<T>();                                                                                  \
+    }                                                                                                                  \
+    static void describe(::sw::TypeBuilder<T>& t);                                                                     \
+                                                                                                                       \
+  private:
 
 /// In the component's source file: makes the type known to level files and scripts.
 #define SW_REGISTER_COMPONENT(T) static const ::sw::ComponentRegistrar<T> swRegistrar_##T{};

@@ -89,36 +89,23 @@ std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, HandleMap& map, s
     return o;
 }
 
-void remapRefs(Component& c, const HandleMap& map) {
-    for (const FieldDesc& f : c.typeInfo().fields) {
-        void* p = f.addr(c);
-        auto mapped = [&](Handle h) -> Object* {
-            auto it = map.find(key(h));
-            return it == map.end() ? nullptr : it->second;
-        };
-        switch (f.kind) {
-        case FieldKind::ObjectRef:
-        case FieldKind::ComponentRef: {
-            Handle& h = *static_cast<Handle*>(p);
-            if (Object* o = mapped(h)) h = o->handle();
-            break;
-        }
-        case FieldKind::ObjectRefList:
-            for (auto& r : *static_cast<std::vector<Ref<SceneObject>>*>(p))
-                if (Object* o = mapped(r.handle())) r = static_cast<SceneObject*>(o);
-            break;
-        case FieldKind::ComponentRefList:
-            for (std::size_t i = 0, n = f.listSize(p); i < n; ++i)
-                if (Object* o = mapped(f.listGet(p, i))) f.listSet(p, i, static_cast<Component*>(o));
-            break;
-        case FieldKind::Events:
-            for (auto& e : *static_cast<EventList*>(p))
-                if (Object* o = mapped(e.target.handle())) e.target = static_cast<SceneObject*>(o);
-            break;
-        default:
-            break;
-        }
+/// The copies made of one tree, for the references inside it.
+class CopyMap final : public RefRemap {
+  public:
+    explicit CopyMap(const HandleMap& map) : map_(map) {}
+    Object* copyOf(Handle h) const override {
+        auto it = map_.find(key(h));
+        return it == map_.end() ? nullptr : it->second;
     }
+
+  private:
+    const HandleMap& map_;
+};
+
+void remapRefs(Component& c, const HandleMap& map) {
+    const CopyMap copies(map);
+    for (const FieldDesc& f : c.typeInfo().fields)
+        fieldKind(f.kind).remap(f, f.addr(c), copies);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
+#include "engine/core/TextFile.h"
 #include "engine/input/Input.h"
 #include "engine/scene/JsonLines.h"
 #include "engine/scene/Reflection.h"
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -36,6 +36,8 @@ constexpr std::size_t kMaxLoadedParts = 50000;
 /// Copies also repeat every list element and string of what they copy, which the part
 /// count does not see: the JSON values plus string and key bytes all copies may repeat.
 constexpr std::size_t kMaxCopiedWeight = 8u * 1024u * 1024u;
+/// Messages listed per load (errors and warnings each); the rest are counted as one line.
+constexpr std::size_t kMaxMessages = 200;
 /// Templates nested inside templates deeper than this are refused: building each level
 /// costs native stack.
 constexpr std::size_t kMaxTemplateDepth = 32;
@@ -44,105 +46,17 @@ std::string sizeText(std::size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-std::string tooLargeText(std::uintmax_t bytes) {
-    return "file too large (" + std::to_string(bytes) + " bytes; the limit is " + sizeText(kMaxSceneFileBytes) + ")";
+/// Reads a whole scene file, refusing special and oversized files before reading.
+std::string readFile(const std::string& path, std::string& out) {
+    return readTextFile(path, kMaxSceneFileBytes, out);
 }
 
-/// Reads a whole file, refusing oversized ones before reading. Returns an error text or "".
-std::string readFile(const std::string& path, std::string& out) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return "is a folder, not a file";
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return "cannot open file";
-    if (size > kMaxSceneFileBytes) return tooLargeText(size);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot open file";
-    out.resize(static_cast<std::size_t>(size));
-    in.read(out.data(), static_cast<std::streamsize>(size));
-    out.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return "cannot read file";
-    return {};
-}
 
 std::string canonicalKey(const fs::path& p) {
     std::error_code ec;
     fs::path c = fs::weakly_canonical(p, ec);
     if (ec) c = fs::absolute(p, ec).lexically_normal();
     return c.generic_string();
-}
-
-std::string numberText(const JsonNode& n) {
-    if (n.type == JsonType::Int) return std::to_string(n.i);
-    if (n.type == JsonType::UInt) return std::to_string(n.u);
-    char b[40];
-    std::snprintf(b, sizeof b, "%.9g", n.d);
-    return b;
-}
-
-bool asFloat(const JsonNode& n, float& out) {
-    if (!n.isNumber()) return false;
-    const double d = n.number();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
-    out = static_cast<float>(d);
-    return true;
-}
-
-bool asInt(const JsonNode& n, int& out) {
-    constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    if (n.type == JsonType::Int) {
-        if (n.i < lo || n.i > hi) return false;
-        out = static_cast<int>(n.i);
-        return true;
-    }
-    if (n.type == JsonType::Float) {
-        // 3.0 is an integer written with a point; 3.5 is not.
-        if (!std::isfinite(n.d) || n.d != std::floor(n.d) || n.d < lo || n.d > hi) return false;
-        out = static_cast<int>(n.d);
-        return true;
-    }
-    return false;
-}
-
-bool asVector3(const JsonDoc& doc, const JsonNode& n, Vector3& out) {
-    if (n.type != JsonType::Array || n.count != 3) return false;
-    auto m = doc.members(n);
-    return asFloat(doc.value(m[0]), out.x) && asFloat(doc.value(m[1]), out.y) && asFloat(doc.value(m[2]), out.z);
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool asColor(const JsonDoc& doc, const JsonNode& n, Color& out) {
-    if (n.type == JsonType::String) {
-        std::string_view s = doc.str(n);
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-        float ch[4] = {1, 1, 1, 1};
-        for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-            const int hi = hexDigit(s[1 + i * 2]), lo = hexDigit(s[2 + i * 2]);
-            if (hi < 0 || lo < 0) return false;
-            ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-        }
-        out = Color(ch[0], ch[1], ch[2], ch[3]);
-        return true;
-    }
-    if (n.type != JsonType::Array || (n.count != 3 && n.count != 4)) return false;
-    float ch[4] = {1, 1, 1, 1};
-    auto m = doc.members(n);
-    for (std::size_t i = 0; i < m.size(); ++i)
-        if (!asFloat(doc.value(m[i]), ch[i])) return false;
-    out = Color(ch[0], ch[1], ch[2], ch[3]);
-    return true;
-}
-
-std::string joinNames(const std::vector<std::string>& names) {
-    std::string s;
-    for (const auto& n : names)
-        s += (s.empty() ? "" : ", ") + n;
-    return s;
 }
 
 /// JSON values plus string and key bytes under `n`: about the text a copy of it repeats.
@@ -268,7 +182,7 @@ template <class F> void forEachDepthFirst(SceneObject& o, F&& f) {
 
 class Loader {
   public:
-    LoadResult run(std::string_view text, const std::string& fileName);
+    LoadResult run(std::string_view text, const std::string& fileName, const std::string& levelsFolder);
 
   private:
     struct Msg {
@@ -276,9 +190,39 @@ class Loader {
         LoadMessage m;
     };
 
+    /// A field kind reading one value of a file, for a component on `o`; references resolve
+    /// only for a pending field (read once every object exists).
+    class ReadField final : public LevelRead {
+      public:
+        ReadField(Loader& loader, const FileCtx& f, const SceneObject& o, const Pending* p)
+            : LevelRead(f.doc), loader_(loader), file_(f), object_(o), pending_(p) {}
+        void error(int line, std::string text, std::uint32_t sayOnceFor) override {
+            loader_.error(file_, line, &object_, std::move(text), sayOnceFor);
+        }
+        SceneObject* lookup(std::uint32_t node) override {
+            return pending_ ? loader_.lookup(*pending_, node) : nullptr;
+        }
+
+      private:
+        Loader& loader_;
+        const FileCtx& file_;
+        const SceneObject& object_;
+        const Pending* pending_;
+    };
+
     // ---- messages ------------------------------------------------------------------------
     void report(std::vector<Msg>& to, const FileCtx& f, int line, std::string path, std::string text,
                 std::uint32_t dedupeNode = UINT32_MAX) {
+        // A file of a million bad values would cost more in messages than in text.
+        if (to.size() > kMaxMessages) return;
+        if (to.size() == kMaxMessages) {
+            to.push_back({f.order, LoadMessage{f.name,
+                                               0,
+                                               {},
+                                               "more than " + std::to_string(kMaxMessages) +
+                                                   " problems; the rest are not listed"}});
+            return;
+        }
         if (dedupeNode != UINT32_MAX) {
             // Copies of one template repeat the same check on the same text: say it once.
             std::string key = std::to_string(f.order) + ":" + std::to_string(dedupeNode) + ":" + text;
@@ -330,7 +274,6 @@ class Loader {
                              const std::string* rootLabel);
     void buildComponents(FileCtx& f, const JsonNode& list, BuildCtx& ctx, Scope& scope, SceneObject& o,
                          std::size_t inherited, std::size_t pendingFrom, std::size_t pendingTo, std::size_t compFrom);
-    void setPlainField(const FileCtx& f, const JsonNode& n, const TypeInfo& ti, const FieldDesc& fd, Component& c);
     void applyTransform(const FileCtx& f, const JsonMember* m, int which, SceneObject& o);
 
     // ---- references -----------------------------------------------------------------------
@@ -340,13 +283,15 @@ class Loader {
     }
     void resolve(const Pending& p);
     SceneObject* lookup(const Pending& p, std::uint32_t node);
-    void resolveEvents(const Pending& p);
     void warnUnset(const BuildCtx& ctx);
+    void checkBudgets(const BuildCtx& ctx);
     SceneObject* findPath(std::string_view path);
 
     std::vector<std::unique_ptr<FileCtx>> files_;
     std::unordered_map<std::string, FileCtx*> fileByKey_;
     FileCtx* main_ = nullptr;
+    /// Resolved folders template files may come from: the scene's own and the levels folder.
+    std::vector<fs::path> templateRoots_;
     Scope sceneScope_;
     BuildCtx sceneCtx_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
@@ -363,7 +308,8 @@ class Loader {
 
 bool Loader::parse(FileCtx& f, std::string_view text) {
     if (text.size() > kMaxSceneFileBytes) {
-        errorAt(f, 0, {}, tooLargeText(text.size()));
+        errorAt(f, 0, {},
+                "file too large (" + sizeText(text.size()) + "; the limit is " + sizeText(kMaxSceneFileBytes) + ")");
         return false;
     }
     std::vector<JsonError> errs;
@@ -410,6 +356,19 @@ FileCtx* Loader::openImport(const FileCtx& from, std::string_view relative, int 
 
     FileCtx& f = addFile(full.generic_string(), full.parent_path());
     fileByKey_.emplace(key, &f);
+    // Level data names template files like asset names: inside the levels, never "../", an
+    // absolute path or a symlink out of them. Checked on the resolved path before any read.
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(full, ec);
+    const bool inside = !ec && std::any_of(templateRoots_.begin(), templateRoots_.end(), [&](const fs::path& root) {
+        const fs::path rel = resolved.lexically_relative(root);
+        return !rel.empty() && *rel.begin() != "..";
+    });
+    if (!ec && !inside) {
+        errorAt(from, line, path,
+                "template file " + quoteForMessage(relative) + " is outside the scene's folder and the levels folder");
+        return nullptr;
+    }
     std::string text;
     if (std::string e = readFile(f.name, text); !e.empty()) {
         errorAt(from, line, path, "template file " + quoteForMessage(f.name) + ": " + e);
@@ -578,7 +537,7 @@ void Loader::applyTransform(const FileCtx& f, const JsonMember* m, int which, Sc
     if (!m) return;
     const JsonNode& n = f.doc.value(*m);
     Vector3 v;
-    if (!asVector3(f.doc, n, v)) {
+    if (!jsonVector3(f.doc, n, v)) {
         static constexpr const char* names[] = {"position", "rotation", "scale"};
         error(f, static_cast<int>(n.line), &o,
               std::string("\"") + names[which] + "\" takes [x, y, z] (3 finite numbers), not " + jsonTypeName(n));
@@ -605,7 +564,7 @@ SceneObject* Loader::buildObject(FileCtx& f, std::uint32_t nodeIndex, BuildCtx& 
     }
     const JsonMember* keys[kKeyCount] = {};
     bool hasUnknown = false;
-    for (const JsonMember& m : doc.members(n)) {
+    for (const JsonMember& m : doc.objectMembers(n)) {
         int k = objectKeyIndex(doc.key(m));
         if (k < 0)
             hasUnknown = true;
@@ -804,149 +763,17 @@ void Loader::buildComponents(FileCtx& f, const JsonNode& list, BuildCtx& ctx, Sc
                 error(f, static_cast<int>(m.keyLine), &o, "field '" + fd->name + "' of " + ti->name + " is read-only");
                 continue;
             }
-            if (fd->isReference() || fd->kind == FieldKind::Events) {
+            if (fieldKind(fd->kind).afterObjects) {
                 if (overriding)
                     for (std::size_t i = pendingFrom; i < pendingTo; ++i)
                         if (ctx.pendings[i].comp == c && ctx.pendings[i].field == fd) ctx.pendings[i].comp = nullptr;
                 ctx.pendings.push_back({c, fd, &f, m.value, &scope});
             } else {
-                setPlainField(f, v, *ti, *fd, *c);
+                ReadField read(*this, f, o, nullptr);
+                fieldKind(fd->kind).read(*fd, *c, read, m.value);
             }
         }
     }
-}
-
-void Loader::setPlainField(const FileCtx& f, const JsonNode& n, const TypeInfo& ti, const FieldDesc& fd, Component& c) {
-    const JsonDoc& doc = f.doc;
-    const std::string what = "field '" + fd.name + "' of " + ti.name;
-    SceneObject* o = &c.object();
-    auto typeError = [&](const char* wants) {
-        error(f, static_cast<int>(n.line), o, what + " takes " + wants + ", not " + jsonTypeName(n));
-    };
-    auto floatError = [&](const JsonNode& v) {
-        if (v.isNumber())
-            error(f, static_cast<int>(v.line), o, what + ": " + numberText(v) + " is out of float range");
-        else
-            error(f, static_cast<int>(v.line), o, what + " takes numbers, not " + jsonTypeName(v));
-    };
-    auto intError = [&](const JsonNode& v) {
-        if (v.isNumber())
-            error(f, static_cast<int>(v.line), o, what + ": " + numberText(v) + " is not an integer in the int range");
-        else
-            error(f, static_cast<int>(v.line), o, what + " takes integers, not " + jsonTypeName(v));
-    };
-
-    Value value;
-    switch (fd.kind) {
-    case FieldKind::Bool:
-        if (n.type != JsonType::Bool) return typeError("true or false");
-        value = Value(n.b);
-        break;
-    case FieldKind::Int: {
-        int i = 0;
-        if (!asInt(n, i)) return intError(n);
-        value = Value(i);
-        break;
-    }
-    case FieldKind::Float: {
-        float x = 0;
-        if (!asFloat(n, x)) return floatError(n);
-        value = Value(x);
-        break;
-    }
-    case FieldKind::String:
-        if (n.type != JsonType::String) return typeError("a string");
-        value = Value(doc.str(n));
-        break;
-    case FieldKind::Vector3:
-    case FieldKind::Quaternion: {
-        Vector3 v;
-        if (!asVector3(doc, n, v)) return typeError("[x, y, z] (3 finite numbers)");
-        value = Value(v);
-        break;
-    }
-    case FieldKind::Color: {
-        Color col;
-        if (!asColor(doc, n, col)) return typeError("a colour: [r, g, b], [r, g, b, a], \"#RRGGBB\" or \"#RRGGBBAA\"");
-        value = Value(col);
-        break;
-    }
-    case FieldKind::Key:
-        if (n.type != JsonType::String) return typeError("a key name such as \"Space\"");
-        if (!keyFromName(doc.str(n))) {
-            error(f, static_cast<int>(n.line), o, what + ": unknown key name " + quoteForMessage(doc.str(n)));
-            return;
-        }
-        value = Value(doc.str(n));
-        break;
-    case FieldKind::Enum: {
-        int index = -1;
-        if (n.type == JsonType::String) {
-            for (std::size_t i = 0; i < fd.enumNames.size(); ++i)
-                if (fd.enumNames[i] == doc.str(n)) index = static_cast<int>(i);
-        } else if (!asInt(n, index)) {
-            return typeError(("one of " + joinNames(fd.enumNames)).c_str());
-        }
-        if (index < 0 || static_cast<std::size_t>(index) >= fd.enumNames.size()) {
-            std::string shown = n.type == JsonType::String ? quoteForMessage(doc.str(n)) : numberText(n);
-            error(f, static_cast<int>(n.line), o, what + ": " + shown + " is not one of " + joinNames(fd.enumNames));
-            return;
-        }
-        value = Value(index);
-        break;
-    }
-    case FieldKind::FloatList:
-    case FieldKind::IntList:
-    case FieldKind::StringList:
-    case FieldKind::Vector3List: {
-        if (n.type != JsonType::Array) return typeError("an array");
-        std::vector<Value> items;
-        items.reserve(n.count);
-        bool ok = true;
-        for (const JsonMember& m : doc.members(n)) {
-            const JsonNode& e = doc.value(m);
-            if (fd.kind == FieldKind::FloatList) {
-                float x = 0;
-                if (asFloat(e, x)) {
-                    items.emplace_back(x);
-                } else {
-                    ok = false;
-                    floatError(e);
-                }
-            } else if (fd.kind == FieldKind::IntList) {
-                int i = 0;
-                if (asInt(e, i)) {
-                    items.emplace_back(i);
-                } else {
-                    ok = false;
-                    intError(e);
-                }
-            } else if (fd.kind == FieldKind::StringList) {
-                if (e.type == JsonType::String) {
-                    items.emplace_back(doc.str(e));
-                } else {
-                    ok = false;
-                    error(f, static_cast<int>(e.line), o, what + " takes strings, not " + jsonTypeName(e));
-                }
-            } else {
-                Vector3 v;
-                if (asVector3(doc, e, v)) {
-                    items.emplace_back(v);
-                } else {
-                    ok = false;
-                    error(f, static_cast<int>(e.line), o,
-                          what + " takes [x, y, z] (3 finite numbers), not " + jsonTypeName(e));
-                }
-            }
-        }
-        if (!ok) return;
-        value = Value::list(std::move(items));
-        break;
-    }
-    default:
-        return; // references and events are set once every object exists
-    }
-    if (std::string e = setField(fd, c, value); !e.empty()) error(f, static_cast<int>(n.line), o, what + ": " + e);
 }
 
 // ---- references -------------------------------------------------------------------------------
@@ -997,225 +824,15 @@ SceneObject* Loader::lookup(const Pending& p, std::uint32_t node) {
 }
 
 void Loader::resolve(const Pending& p) {
-    const FileCtx& f = *p.file;
-    const JsonDoc& doc = f.doc;
-    const JsonNode& n = doc.node(p.node);
-    const FieldDesc& fd = *p.field;
-    Component& c = *p.comp;
-    const std::string what = "field '" + fd.name + "' of " + c.typeInfo().name;
-    auto refError = [&](std::uint32_t node, const char* wants) {
-        const JsonNode& v = doc.node(node);
-        error(f, static_cast<int>(v.line), &c.object(),
-              what + " takes " + wants + " (a path, \"#id\" or \"@Template\"), not " + jsonTypeName(v), node);
-    };
-    // One reference: nullptr with ok == true means "unset".
-    auto one = [&](std::uint32_t node, bool& ok) -> SceneObject* {
-        const JsonNode& v = doc.node(node);
-        if (v.type == JsonType::Null) return nullptr;
-        if (v.type != JsonType::String) {
-            refError(node, "a reference or null");
-            ok = false;
-            return nullptr;
-        }
-        SceneObject* o = lookup(p, node);
-        if (!o) {
-            ok = false;
-            return nullptr;
-        }
-        if (fd.accepts) {
-            bool any = false;
-            for (const auto& comp : o->components())
-                any = any || fd.accepts(*comp);
-            if (!any) {
-                error(f, static_cast<int>(v.line), &c.object(), quoteForMessage(doc.str(v)) + " has no " + fd.refType,
-                      node);
-                ok = false;
-                return nullptr;
-            }
-        }
-        return o;
-    };
-
-    Value value;
-    switch (fd.kind) {
-    case FieldKind::ObjectRef:
-    case FieldKind::ComponentRef: {
-        bool ok = true;
-        SceneObject* o = one(p.node, ok);
-        if (!ok) return;
-        value = Value::object(o);
-        break;
-    }
-    case FieldKind::ObjectRefList:
-    case FieldKind::ComponentRefList: {
-        if (n.type != JsonType::Array) return refError(p.node, "an array of references");
-        std::vector<Value> items;
-        items.reserve(n.count);
-        bool ok = true;
-        for (const JsonMember& m : doc.members(n))
-            items.push_back(Value::object(one(m.value, ok)));
-        if (!ok) return;
-        value = Value::list(std::move(items));
-        break;
-    }
-    case FieldKind::Events:
-        return resolveEvents(p);
-    default:
-        return;
-    }
-    if (std::string e = setField(fd, c, value); !e.empty())
-        error(f, static_cast<int>(n.line), &c.object(), what + ": " + e, p.node);
-}
-
-void Loader::resolveEvents(const Pending& p) {
-    const FileCtx& f = *p.file;
-    const JsonDoc& doc = f.doc;
-    const JsonNode& n = doc.node(p.node);
-    Component& c = *p.comp;
-    SceneObject* o = &c.object();
-    const std::string what = "event '" + p.field->name + "' of " + c.typeInfo().name;
-    std::uint32_t callNode = p.node;
-    // Keyed by the call, so copies of a template repeat nothing but two calls are two messages.
-    auto fail = [&](const JsonNode& at, const std::string& text) {
-        error(f, static_cast<int>(at.line), o, what + ": " + text, callNode);
-    };
-    if (n.type != JsonType::Array) return fail(n, std::string("takes an array of calls, not ") + jsonTypeName(n));
-
-    EventList events;
-    bool ok = true;
-    for (const JsonMember& cm : doc.members(n)) {
-        callNode = cm.value;
-        const JsonNode& call = doc.value(cm);
-        if (call.type != JsonType::Object) {
-            fail(call, std::string("a call is { \"target\", \"call\", \"arg\" }, not ") + jsonTypeName(call));
-            ok = false;
-            continue;
-        }
-        const JsonMember *target = nullptr, *fn = nullptr, *arg = nullptr;
-        for (const JsonMember& m : doc.members(call)) {
-            std::string_view k = doc.key(m);
-            if (k == "target")
-                target = &m;
-            else if (k == "call")
-                fn = &m;
-            else if (k == "arg")
-                arg = &m;
-            else {
-                error(f, static_cast<int>(m.keyLine), o, what + ": unknown key " + quoteForMessage(k), callNode);
-                ok = false;
-            }
-        }
-        if (!target || !fn) {
-            fail(call, "a call needs \"target\" and \"call\"");
-            ok = false;
-            continue;
-        }
-        const JsonNode& fv = doc.value(*fn);
-        std::string_view callText = doc.str(fv);
-        const std::size_t dot = callText.find('.');
-        if (fv.type != JsonType::String || dot == std::string_view::npos || dot == 0 || dot + 1 == callText.size()) {
-            fail(fv, "\"call\" is \"Type.handler\", not " +
-                         (fv.type == JsonType::String ? quoteForMessage(callText) : std::string(jsonTypeName(fv))));
-            ok = false;
-            continue;
-        }
-        std::string_view typeName = callText.substr(0, dot), handlerName = callText.substr(dot + 1);
-        const TypeInfo* ti = TypeRegistry::find(typeName);
-        if (!ti) {
-            fail(fv, "unknown component type " + quoteForMessage(typeName));
-            ok = false;
-            continue;
-        }
-        const HandlerDesc* h = ti->handler(handlerName);
-        if (!h) {
-            fail(fv, ti->name + " has no handler " + quoteForMessage(handlerName));
-            ok = false;
-            continue;
-        }
-        const JsonNode& tv = doc.value(*target);
-        if (tv.type != JsonType::String) {
-            fail(tv, std::string("\"target\" is a reference, not ") + jsonTypeName(tv));
-            ok = false;
-            continue;
-        }
-        SceneObject* to = lookup(p, target->value);
-        if (!to) {
-            ok = false;
-            continue;
-        }
-        if (!to->getComponent(typeName)) {
-            fail(tv, quoteForMessage(doc.str(tv)) + " has no " + ti->name);
-            ok = false;
-            continue;
-        }
-        EventCall ec;
-        ec.target = to;
-        ec.component = ti->name;
-        ec.handler = h->name;
-        if (arg) {
-            const JsonNode& av = doc.value(*arg);
-            const std::string takes = ti->name + "." + h->name + " takes ";
-            switch (h->arg) {
-            case HandlerDesc::Arg::None:
-                fail(av, ti->name + "." + h->name + " takes no argument");
-                break;
-            case HandlerDesc::Arg::Bool:
-                if (av.type == JsonType::Bool)
-                    ec.arg = Value(av.b);
-                else
-                    fail(av, takes + "true or false, not " + jsonTypeName(av));
-                break;
-            case HandlerDesc::Arg::Int: {
-                int i = 0;
-                if (asInt(av, i))
-                    ec.arg = Value(i);
-                else
-                    fail(av, takes + "an int, not " + (av.isNumber() ? numberText(av) : jsonTypeName(av)));
-                break;
-            }
-            case HandlerDesc::Arg::Float: {
-                float x = 0;
-                if (asFloat(av, x))
-                    ec.arg = Value(x);
-                else
-                    fail(av, takes + "a float, not " + (av.isNumber() ? numberText(av) : jsonTypeName(av)));
-                break;
-            }
-            case HandlerDesc::Arg::String:
-                if (av.type == JsonType::String)
-                    ec.arg = Value(doc.str(av));
-                else
-                    fail(av, takes + "a string, not " + jsonTypeName(av));
-                break;
-            case HandlerDesc::Arg::Vector3: {
-                Vector3 v;
-                if (asVector3(doc, av, v))
-                    ec.arg = Value(v);
-                else
-                    fail(av, takes + "[x, y, z] (3 finite numbers), not " + jsonTypeName(av));
-                break;
-            }
-            case HandlerDesc::Arg::Object:
-                fail(av, takes + "an object; a call cannot pass a constant one");
-                break;
-            }
-            if (ec.arg.isNone()) {
-                ok = false;
-                continue;
-            }
-            ec.hasArg = true;
-        }
-        events.push_back(std::move(ec));
-    }
-    if (ok) *static_cast<EventList*>(p.field->addr(c)) = std::move(events);
+    ReadField read(*this, *p.file, p.comp->object(), &p);
+    fieldKind(p.field->kind).read(*p.field, *p.comp, read, p.node);
 }
 
 void Loader::warnUnset(const BuildCtx& ctx) {
     for (const CompEntry& e : ctx.comps) {
         const TypeInfo& ti = e.comp->typeInfo();
         for (const FieldDesc& fd : ti.fields) {
-            if (fd.readOnly || fd.optional || (fd.kind != FieldKind::ObjectRef && fd.kind != FieldKind::ComponentRef))
-                continue;
+            if (fd.readOnly || fd.optional || fieldKind(fd.kind).refs != RefShape::One) continue;
             if (getField(fd, *e.comp).asObject()) continue;
             report(warnings_, *e.file, static_cast<int>(e.file->doc.node(e.node).line), pathOf(&e.comp->object()),
                    ti.name + "." + fd.name + " is not set", e.node);
@@ -1229,9 +846,30 @@ void Loader::warnUnset(const BuildCtx& ctx) {
     }
 }
 
-LoadResult Loader::run(std::string_view text, const std::string& fileName) {
+// Templates can multiply a small file into more of a costly thing than a world can hold
+// (1,500 boxes on one spot took gigabytes): such a scene is refused, at the first one past.
+void Loader::checkBudgets(const BuildCtx& ctx) {
+    std::unordered_map<const TypeInfo*, std::size_t> used;
+    for (const CompEntry& e : ctx.comps) {
+        const TypeInfo& ti = e.comp->typeInfo();
+        if (!ti.budget || !ti.budget->counts(*e.comp)) continue;
+        if (++used[&ti] != ti.budget->limit + 1) continue;
+        errorAt(*e.file, static_cast<int>(e.file->doc.node(e.node).line), pathOf(&e.comp->object()),
+                "more than " + std::to_string(ti.budget->limit) + " " + ti.budget->what +
+                    " in one scene (the limit of what one scene may hold)");
+    }
+}
+
+LoadResult Loader::run(std::string_view text, const std::string& fileName, const std::string& levelsFolder) {
     const fs::path filePath(fileName);
     main_ = &addFile(fileName, filePath.parent_path());
+    std::error_code ec;
+    if (fs::path own = fs::canonical(filePath.parent_path().empty() ? "." : filePath.parent_path(), ec); !ec)
+        templateRoots_.push_back(std::move(own));
+    // The game's own levels folder too: test and player-made build lists place its machines.
+    for (const std::string& folder : {levelsFolder, std::string(kDefaultLevelsFolder)})
+        if (!folder.empty())
+            if (fs::path levels = fs::canonical(folder, ec); !ec) templateRoots_.push_back(std::move(levels));
     fileByKey_.emplace(canonicalKey(filePath), main_);
     std::string sceneName = filePath.stem().string();
 
@@ -1276,6 +914,7 @@ LoadResult Loader::run(std::string_view text, const std::string& fileName) {
         for (const auto& t : main_->templates)
             if (t->proto) warnUnset(t->ctx);
         warnUnset(sceneCtx_);
+        checkBudgets(sceneCtx_);
     }
 
     LoadResult result;
@@ -1303,19 +942,19 @@ LoadResult Loader::run(std::string_view text, const std::string& fileName) {
 
 } // namespace
 
-LoadResult loadSceneText(std::string_view text, const std::string& fileName) {
+LoadResult loadSceneText(std::string_view text, const std::string& fileName, const std::string& levelsFolder) {
     Loader loader;
-    return loader.run(text, fileName);
+    return loader.run(text, fileName, levelsFolder);
 }
 
-LoadResult loadSceneFile(const std::string& path) {
+LoadResult loadSceneFile(const std::string& path, const std::string& levelsFolder) {
     std::string text;
     if (std::string e = readFile(path, text); !e.empty()) {
         LoadResult r;
         r.errors.push_back({path, 0, {}, e});
         return r;
     }
-    return loadSceneText(text, path);
+    return loadSceneText(text, path, levelsFolder);
 }
 
 // ---- build list -------------------------------------------------------------------------------
@@ -1349,7 +988,7 @@ Result<BuildList> BuildList::load(const std::string& path) {
             fail(static_cast<int>(scenesNode->line),
                  std::string("\"scenes\" is an array, not ") + jsonTypeName(*scenesNode));
         const fs::path dir = fs::path(path).parent_path();
-        std::span<const JsonMember> entries;
+        JsonMembers entries;
         if (scenesNode && scenesNode->type == JsonType::Array) entries = doc.members(*scenesNode);
         for (const JsonMember& em : entries) {
             const JsonNode& e = doc.value(em);

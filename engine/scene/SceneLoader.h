@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Result.h"
+#include "engine/core/TextFile.h"
 #include "engine/scene/Scene.h"
 
 #include <memory>
@@ -30,13 +31,19 @@ struct LoadResult {
 /// Level files are untrusted: bigger files are refused before parsing.
 inline constexpr std::size_t kMaxSceneFileBytes = 32u * 1024u * 1024u;
 /// Deeper JSON nesting is refused.
-inline constexpr int kMaxSceneNesting = 64;
+inline constexpr int kMaxSceneNesting = kMaxJsonNesting;
 
-/// Reads, checks and builds a scene file (templates from other files included).
-LoadResult loadSceneFile(const std::string& path);
+/// The folder of the default build list (levels/build.json), relative to the working folder.
+inline constexpr const char* kDefaultLevelsFolder = "levels";
+
+/// Reads, checks and builds a scene file (templates from other files included). Template
+/// files must resolve (symlinks included) inside the scene's own folder, `levelsFolder` (the
+/// build list's folder) or the game's own levels folder.
+LoadResult loadSceneFile(const std::string& path, const std::string& levelsFolder = kDefaultLevelsFolder);
 /// As loadSceneFile for text already in memory; `fileName` names it in messages and is the
 /// base for relative template files.
-LoadResult loadSceneText(std::string_view text, const std::string& fileName);
+LoadResult loadSceneText(std::string_view text, const std::string& fileName,
+                         const std::string& levelsFolder = kDefaultLevelsFolder);
 
 /// levels/build.json: the scenes in build-index order.
 struct BuildList {

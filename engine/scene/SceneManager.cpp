@@ -98,9 +98,14 @@ SceneBuild SceneManager::buildEntry(int index) {
     return buildListed(index, e.name, e.file);
 }
 
+std::string SceneManager::levelsFolder() const {
+    const std::filesystem::path folder = std::filesystem::path(listPath_).parent_path();
+    return folder.empty() ? "." : folder.string();
+}
+
 SceneBuild SceneManager::buildListed(int index, const std::string& name, const std::string& file) {
     SceneBuild b;
-    LoadResult r = loadSceneFile(file);
+    LoadResult r = loadSceneFile(file, levelsFolder());
     if (!r.ok()) {
         for (const LoadMessage& m : r.errors)
             b.details.push_back(m.format());
@@ -137,7 +142,7 @@ SceneBuild SceneManager::buildFile(const std::string& path) {
     if (const BuildList* l = buildList())
         for (std::size_t i = 0; i < l->scenes.size() && index < 0; ++i)
             if (fs::equivalent(l->scenes[i].file, path, ec)) index = static_cast<int>(i);
-    LoadResult r = loadSceneFile(path);
+    LoadResult r = loadSceneFile(path, levelsFolder());
     if (!r.ok()) {
         for (const LoadMessage& m : r.errors)
             b.details.push_back(m.format());

@@ -120,7 +120,9 @@ class SceneManager : public EngineService {
 
   private:
     SceneBuild buildEntry(int index);
-    static SceneBuild buildListed(int index, const std::string& name, const std::string& file);
+    SceneBuild buildListed(int index, const std::string& name, const std::string& file);
+    /// The build list's folder: where scenes may take template files from.
+    std::string levelsFolder() const;
     std::optional<int> lookUp(std::string_view name, std::string& error);
     std::optional<int> checkIndex(int index, std::string& error);
     std::shared_ptr<AsyncLoad> startAsync(std::optional<int> index, const std::string& what, std::string error);

@@ -1,12 +1,12 @@
 #include "engine/services/AppConfig.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -121,7 +121,15 @@ AppConfig AppConfig::defaults() {
 Result<AppConfig> AppConfig::parse(std::string_view text, const std::string& fileName) {
     json root;
     try {
-        root = json::parse(text.begin(), text.end());
+        // The callback sees each value's depth as it opens; a deeper file is refused there.
+        root = json::parse(text.begin(), text.end(), [&](int depth, json::parse_event_t event, json&) {
+            if (depth >= kMaxJsonNesting &&
+                (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
+                throw std::length_error("nesting deeper than " + std::to_string(kMaxJsonNesting));
+            return true;
+        });
+    } catch (const std::length_error& e) {
+        return Error{fileName + ": " + e.what()};
     } catch (const json::parse_error& e) {
         // nlohmann's message already says where on the line; the line number is ours.
         return Error{fileName + ":" + std::to_string(lineOf(text, e.byte > 0 ? e.byte - 1 : 0)) + ": " + e.what()};
@@ -194,21 +202,17 @@ AppConfig AppConfig::loadFile(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string problem;
+    std::string text;
     if (!fs::is_regular_file(path, ec)) {
         problem = path + ": no settings file";
     } else if (fs::file_size(path, ec) > kMaxConfigBytes) {
         problem = path + ": a settings file over 1 MiB is not ours";
+    } else if (std::string e = readTextFile(path, kMaxConfigBytes, text); !e.empty()) {
+        problem = path + ": cannot read the settings (" + e + ")";
     } else {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in && !in.eof()) {
-            problem = path + ": cannot read the settings";
-        } else {
-            auto parsed = parse(text.str(), path);
-            if (parsed.ok()) return std::move(parsed.value());
-            problem = parsed.error();
-        }
+        auto parsed = parse(text, path);
+        if (parsed.ok()) return std::move(parsed.value());
+        problem = parsed.error();
     }
     std::size_t start = 0;
     while (start <= problem.size()) {

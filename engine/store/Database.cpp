@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <system_error>
+#include <unistd.h>
 
 namespace sw::store {
 namespace fs = std::filesystem;
@@ -66,6 +69,30 @@ bool looksLikeDatabase(const fs::path& file) {
     return got == 0 || (got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0);
 }
 
+/// True when an existing file may be read but not written, or its folder may not hold the
+/// journal files beside it. (An unreadable file is unusable, and is moved aside.)
+bool writeProtected(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return ::access(file.c_str(), R_OK) == 0 &&
+           (::access(file.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0);
+}
+
+/// `file` as an SQLite URI with `query`; bytes a URI path may not hold are %-escaped.
+std::string fileUri(const fs::path& file, const char* query) {
+    const std::string path = fs::absolute(file).string();
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char b[4];
+            std::snprintf(b, sizeof b, "%%%02X", c);
+            uri += b;
+        }
+    }
+    return uri + "?" + query;
+}
+
 } // namespace
 
 // ---- Statement -----------------------------------------------------------------------------
@@ -74,7 +101,7 @@ Statement::~Statement() {
     if (stmt_) sqlite3_finalize(stmt_);
 }
 
-Statement::Statement(Statement&& o) noexcept : db_(o.db_), stmt_(o.stmt_), code_(o.code_) {
+Statement::Statement(Statement&& o) noexcept : db_(o.db_), stmt_(o.stmt_), code_(o.code_), bindFailed_(o.bindFailed_) {
     o.stmt_ = nullptr;
 }
 
@@ -84,6 +111,7 @@ Statement& Statement::operator=(Statement&& o) noexcept {
         db_ = o.db_;
         stmt_ = o.stmt_;
         code_ = o.code_;
+        bindFailed_ = o.bindFailed_;
         o.stmt_ = nullptr;
     }
     return *this;
@@ -94,17 +122,23 @@ void Statement::bind(int i, std::string_view text) {
     // A null pointer would bind SQL NULL; an empty text is still text.
     const char* data = text.data() ? text.data() : "";
     const int rc = sqlite3_bind_text64(stmt_, i, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc != SQLITE_OK) code_ = rc;
+    if (rc != SQLITE_OK) {
+        code_ = rc;
+        bindFailed_ = true;
+    }
 }
 
 void Statement::bind(int i, std::int64_t v) {
     if (!stmt_) return;
     const int rc = sqlite3_bind_int64(stmt_, i, v);
-    if (rc != SQLITE_OK) code_ = rc;
+    if (rc != SQLITE_OK) {
+        code_ = rc;
+        bindFailed_ = true;
+    }
 }
 
 Statement::Step Statement::step() {
-    if (!stmt_ || code_ != 0) return Step::Failed;
+    if (!stmt_ || bindFailed_) return Step::Failed;
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return Step::Row;
     if (rc == SQLITE_DONE) return Step::Done;
@@ -117,7 +151,13 @@ bool Statement::run() {
     while (s == Step::Row)
         s = step();
     const bool ok = s == Step::Done;
-    if (ok) reset();
+    if (ok) {
+        reset();
+    } else if (stmt_ && !bindFailed_) {
+        // A failed step (a full disk on COMMIT) must not stay with a cached statement: the
+        // next run starts afresh. code() still says why this one failed.
+        sqlite3_reset(stmt_);
+    }
     return ok;
 }
 
@@ -126,6 +166,7 @@ void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     code_ = 0;
+    bindFailed_ = false;
 }
 
 std::int64_t Statement::columnInt(int i) const {
@@ -156,6 +197,10 @@ Database::Failure Database::classify(int code) {
     }
 }
 
+bool Database::isCorruption(int code) {
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
 std::string Database::codeText(int code) {
     return sqlite3_errstr(code);
 }
@@ -183,6 +228,8 @@ Database::Opened Database::open(const fs::path& file) {
         return out;
     }
 
+    if (existed && writeProtected(file)) return openReadOnly(file);
+
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
@@ -196,7 +243,10 @@ Database::Opened Database::open(const fs::path& file) {
     };
     if (rc != SQLITE_OK) return fail(rc, raw ? sqlite3_errmsg(raw) : codeText(rc));
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-    if (sqlite3_db_readonly(raw, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
+    if (sqlite3_db_readonly(raw, "main") == 1) {
+        db.reset();
+        return openReadOnly(file);
+    }
 
     {
         Statement wal = db->prepare("PRAGMA journal_mode=WAL");
@@ -227,6 +277,42 @@ Database::Opened Database::open(const fs::path& file) {
     if (!db->begin_.valid() || !db->commit_.valid() || !db->rollback_.valid())
         return fail(db->begin_.code() | db->commit_.code() | db->rollback_.code(), db->lastError());
     out.db = std::move(db);
+    return out;
+}
+
+Database::Opened Database::openReadOnly(const fs::path& file) {
+    Opened out;
+    // A WAL file needs its shared-memory index beside it; where that cannot be made, the
+    // file is read as it stands on disk (immutable), which is right for a file no one writes.
+    for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(fileUri(file, query).c_str(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE, nullptr);
+        std::unique_ptr<Database> db(new Database(raw));
+        db->readOnly_ = true;
+        int code = rc;
+        std::string why = rc != SQLITE_OK ? (raw ? sqlite3_errmsg(raw) : codeText(rc)) : std::string();
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+            Statement check = db->prepare("PRAGMA quick_check");
+            if (check.step() != Statement::Step::Row) {
+                code = check.code() ? check.code() : SQLITE_CANTOPEN;
+                why = db->lastError();
+            } else if (check.columnText(0) != "ok") {
+                code = SQLITE_CORRUPT;
+                why = "quick_check: " + std::string(check.columnText(0));
+            }
+        }
+        if (code == SQLITE_OK) {
+            out.db = std::move(db);
+            return out;
+        }
+        // Only a file SQLite calls corrupt or not a database is bad; not being allowed to
+        // write it, or to make its journal index, is no fault of the file.
+        out.failure = isCorruption(code) ? Failure::BadFile : Failure::Unavailable;
+        out.why = why;
+        if (out.failure == Failure::BadFile) return out;
+    }
     return out;
 }
 

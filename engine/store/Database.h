@@ -35,7 +35,8 @@ class Statement {
     enum class Step { Row, Done, Failed };
     /// One step: a row is ready, the statement is done, or it failed.
     Step step();
-    /// Steps to the end and resets; true when it ran to completion.
+    /// Steps to the end and resets; true when it ran to completion. A failed run leaves the
+    /// statement ready to run again (code() keeps the failure until reset()).
     bool run();
     /// Rewinds and clears the bindings.
     void reset();
@@ -52,6 +53,7 @@ class Statement {
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     int code_ = 0;
+    bool bindFailed_ = false; ///< a failed bind refuses to step until reset()
 };
 
 /// The open store file: WAL journal, synchronous=NORMAL, a busy timeout, the schema in place.
@@ -74,8 +76,12 @@ class Database {
         std::string why;
     };
 
-    /// Opens or creates `file` and checks it (quick_check) before anything is read.
+    /// Opens or creates `file` and checks it (quick_check) before anything is read. A healthy
+    /// file that may not be written (its mode, its folder's, a read-only mount) opens
+    /// read-only: nothing in or beside it is created, changed or renamed.
     static Opened open(const std::filesystem::path& file);
+    /// True when the file was opened read-only: it can be read, never written.
+    bool readOnly() const { return readOnly_; }
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -91,6 +97,8 @@ class Database {
     /// Message of the last failure on this connection.
     std::string lastError() const;
 
+    /// True for the codes that mean the file itself is damaged or not a database.
+    static bool isCorruption(int code);
     /// How a failure code found while opening or loading should be treated.
     static Failure classify(int code);
     /// Short text for a result code.
@@ -98,7 +106,9 @@ class Database {
 
   private:
     explicit Database(sqlite3* db) : db_(db) {}
+    static Opened openReadOnly(const std::filesystem::path& file);
     sqlite3* db_;
+    bool readOnly_ = false;
     Statement begin_, commit_, rollback_;
 };
 

@@ -72,6 +72,8 @@ bool tooLong(std::string_view what, std::string_view key, std::size_t size) {
 
 Status PrefsState::flush(bool log) {
     if (!db) return Error{"the preferences store is in memory only"};
+    // Said once when the file was opened; a save changes nothing in it.
+    if (db->readOnly()) return Error{"the preferences file " + file.string() + " is read-only; changes are not kept"};
     if (dirty.empty() && !clearPending) return {};
     auto failed = [&]() -> Status {
         const std::string why = db->lastError();
@@ -179,17 +181,28 @@ Attempt tryOpen(PrefsState& s, const fs::path& file, std::string& why) {
     }
     s.db = std::move(o.db);
     s.file = file;
+    const bool readOnly = s.db->readOnly();
     const int rc = loadAll(s, why);
-    if (rc == 0) return Attempt::Opened;
+    if (rc == 0) {
+        if (readOnly)
+            Log::warning("preferences: " + file.string() +
+                         " is read-only; stored settings are loaded, but changes in this session will not be kept");
+        return Attempt::Opened;
+    }
     const auto failure = store::Database::classify(rc);
     s.drop();
+    // A file we may only read is bad only when SQLite says it is corrupt; a table it lacks
+    // (an older file) leaves it alone.
+    if (readOnly && !store::Database::isCorruption(rc)) return Attempt::Unavailable;
     return failure == store::Database::Failure::BadFile ? Attempt::BadFile : Attempt::Unavailable;
 }
 
 } // namespace
 
 store::Database* store::sharedDatabase() {
-    return state().db.get();
+    // Level progress writes through this; a read-only file keeps its progress in memory.
+    const PrefsState& s = state();
+    return s.db && !s.db->readOnly() ? s.db.get() : nullptr;
 }
 
 namespace {
@@ -233,7 +246,7 @@ bool openIn(PrefsState& s, const fs::path& folder) {
 
 bool Prefs::open(const fs::path& folder) {
     close();
-    return openIn(state(), folder);
+    return openIn(state(), folder) && persistent();
 }
 
 bool Prefs::openTemporary() {
@@ -266,7 +279,8 @@ fs::path Prefs::defaultFolder() {
 }
 
 bool Prefs::persistent() {
-    return state().db != nullptr;
+    const PrefsState& s = state();
+    return s.db && !s.db->readOnly();
 }
 
 fs::path Prefs::file() {

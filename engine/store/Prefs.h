@@ -25,7 +25,10 @@ class Prefs {
     /// Opens `folder`/prefs.db (the folder is created when missing), replacing any store open
     /// before (which is saved first). A corrupt or unreadable file is moved aside to
     /// `prefs.db.corrupt-<UTC time>` with a log line and play starts from defaults; when no file
-    /// can be used at all the store runs in memory with one log line. Returns persistent().
+    /// can be used at all the store runs in memory with one log line. A healthy file that may
+    /// not be written (or sits in a read-only folder) is read: its values load, changes stay
+    /// in memory (said once in the log), and the file is never renamed or written.
+    /// Returns persistent().
     static bool open(const std::filesystem::path& folder);
     /// Opens in a fresh folder under the system temp folder, removed again by close(): for
     /// scripted runs that must not touch the player's store. Returns persistent().
@@ -34,7 +37,7 @@ class Prefs {
     static void close();
     /// $XDG_DATA_HOME/siteworks, else $HOME/.local/share/siteworks; empty when neither is known.
     static std::filesystem::path defaultFolder();
-    /// True when a file backs the store.
+    /// True when a file backs the store and takes its saves (false for a read-only one).
     static bool persistent();
     /// The file behind the store ("" in memory).
     static std::filesystem::path file();

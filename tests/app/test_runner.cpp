@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -189,6 +190,13 @@ TEST(ScenarioRun, ExitCodeAndOutputFollowTheExpects) {
                   {"S:1: error: screenshot: \"/tmp/a.png\" must be"},
                   {}},
                  {"screenshot_not_png", "screenshot a.bmp\n", 2, {"S:1: error: screenshot: \"a.bmp\" must be"}, {}},
+                 {"dump_outside_the_folder",
+                  "dump ../a.json\n",
+                  2,
+                  {"S:1: error: dump: \"../a.json\" must be a relative file name ending in .json"},
+                  {}},
+                 {"dump_onto_a_device", "dump /dev/null\n", 2, {"S:1: error: dump: \"/dev/null\" must be"}, {}},
+                 {"dump_not_json", "dump state.txt\n", 2, {"S:1: error: dump: \"state.txt\" must be"}, {}},
                  {"exists_is_read_only", "set Box exists true\n", 2, {"S:1: error: set: exists can only be read"}, {}},
                  {"no_pointer_control",
                   "click Box\n",
@@ -378,9 +386,9 @@ TEST(ScenarioRun, DumpWritesTheWholeSceneAtomically) {
     TempDir dir;
     const std::string out = dir.path("snap/state.json");
     const std::string script = dir.file(
-        "dump.sw", "set B localPosition (0, 1, 0)\nset Mover TestMover.speed 2.5\nframes 2\ndump " + out + "\n");
-    const Outcome o =
-        runExe(SW_TESTBED_EXE, {"--headless", "--scene", scenarioScene("fields.json"), "--script", script});
+        "dump.sw", "set B localPosition (0, 1, 0)\nset Mover TestMover.speed 2.5\nframes 2\ndump snap/state.json\n");
+    const Outcome o = runExe(SW_TESTBED_EXE, {"--headless", "--scene", scenarioScene("fields.json"), "--script", script,
+                                              "--screenshots", dir.path()});
     ASSERT_EQ(o.code, 0) << o.output;
     // Only the finished file: no temp file left beside it.
     std::vector<std::string> files;
@@ -415,6 +423,41 @@ TEST(ScenarioRun, DumpWritesTheWholeSceneAtomically) {
     EXPECT_EQ(mover["fields"]["key"], "J");
     EXPECT_EQ(mover["fields"]["go"], false);
     EXPECT_EQ(object("Probe")["components"][0]["fields"]["frames"], 2);
+}
+
+// A name inside the output folder that is already something other than a plain file (a
+// FIFO, a folder, a symlink to a device) is left as it is, for dumps and screenshots alike.
+TEST(ScenarioRun, OutputsNeverReplaceSpecialFiles) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.path("pipe.json").c_str(), 0600), 0);
+    fs::create_directory(dir.path("folder.png"));
+    fs::create_symlink("/dev/null", dir.path("null.json"));
+    for (const char* line : {"dump pipe.json", "screenshot folder.png", "dump null.json"}) {
+        SCOPED_TRACE(line);
+        const std::string script = dir.file("out.sw", std::string("frames 1\n") + line + "\n");
+        const Outcome o = runExe(SW_TESTBED_EXE, {"--headless", "--scene", scenarioScene("fields.json"), "--script",
+                                                  script, "--screenshots", dir.path()});
+        EXPECT_EQ(o.code, 2) << o.output;
+        EXPECT_TRUE(contains(o.output, "is not a regular file; it is left alone")) << o.output;
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir.path("pipe.json"))));
+    EXPECT_TRUE(fs::is_directory(dir.path("folder.png")));
+    EXPECT_TRUE(fs::is_symlink(dir.path("null.json")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// Names from a level file reach the log escaped: no forged line, no terminal control.
+TEST(ScenarioRun, LevelStringsReachTheLogEscaped) {
+    TempDir dir;
+    const std::string scene = dir.file("names.json", R"({ "name": "names", "objects": [
+        { "name": "Crate\u001b[2J", "components": [
+            { "type": "MeshRenderer", "mesh": "x\n[error] forged line" } ] } ] })");
+    const std::string script = dir.file("names.sw", "frames 1\n");
+    const Outcome o = runExe(SW_EXE, {"--headless", "--scene", scene, "--script", script});
+    EXPECT_EQ(o.code, 0) << o.output;
+    EXPECT_TRUE(contains(o.output, "MeshRenderer Crate\\x1B[2J: mesh \"x\\x0A[error] forged line\"")) << o.output;
+    EXPECT_FALSE(contains(o.output, "\n[error] forged")) << o.output;
+    EXPECT_FALSE(contains(o.output, "\x1b")) << o.output;
 }
 
 // ---- the command line ------------------------------------------------------------------------
@@ -580,6 +623,15 @@ TEST(Validate, ListsEveryProblemAndExitsOneOnErrors) {
     const std::string list = dir.file("levels/build.json", R"({ "scenes": [
         { "name": "box", "file": "box.json" }, { "name": "gone", "file": "gone.json" } ] })");
 
+    // Scripts meet the loader's file checks: no endless read from a device, no wait on a FIFO.
+    const std::string zeroScript = dir.path("zero.sw");
+    fs::create_symlink("/dev/zero", zeroScript);
+    const std::string fifoScript = dir.path("fifo.sw");
+    ASSERT_EQ(::mkfifo(fifoScript.c_str(), 0600), 0);
+    // A list file is told from a scene under the same nesting limit as the scene itself.
+    const std::string deepList =
+        dir.file("deep.json", "{ \"scenes\": " + std::string(100, '[') + std::string(100, ']') + " }\n");
+
     struct Case {
         const char* name;
         std::vector<std::string> files;
@@ -609,6 +661,9 @@ TEST(Validate, ListsEveryProblemAndExitsOneOnErrors) {
          {list + ": scene \"gone\": no file " + dir.path("levels/gone.json"),
           "validate: 2 files, 1 error, 0 warnings"}},
         {"missing file", {dir.path("nope.json")}, 1, {dir.path("nope.json") + ": ", "validate: 1 file, 1 error"}},
+        {"script on a device", {zeroScript}, 1, {zeroScript + ": not a regular file", "validate: 1 file, 1 error"}},
+        {"script on a FIFO", {fifoScript}, 1, {fifoScript + ": not a regular file", "validate: 1 file, 1 error"}},
+        {"deep list file", {deepList}, 1, {deepList + ":1: nesting deeper than 64", "validate: 1 file, 1 error"}},
         // Unset references are legal level data: warnings, exit 0.
         {"unset references warn",
          {unset},

@@ -329,6 +329,8 @@ TEST(ScriptParse, ReportsTheFirstErrorWithItsLine) {
         {"frames 1e12", 1, "frames: N is more than 1000000000"},
         {"dt 1e39", 1, "dt: SECONDS is out of range"},
         {"mouse 1e39 0", 1, "mouse: DX is out of range"},
+        {"set A B.c 1e39", 1, "set: number out of range: 1e39"},
+        {"expect A B.c == -4e38", 1, "expect: number out of range: -4e38"},
         {"run -1", 1, "run: SECONDS must be >= 0"},
         {"timescale -0.5", 1, "timescale: V must be >= 0"},
         {"timescale inf", 1, "must be a number"},

@@ -235,6 +235,16 @@ TEST_F(InputTest, StickTakesEffectAtNextFrame) {
 
 // ---- mouse -------------------------------------------------------------------------
 
+// A script's or a broken device's huge delta must not drive a camera's yaw to infinity.
+TEST_F(InputTest, MouseDeltasAreHeldWithinAFramesReach) {
+    Input::addMouseDelta(3e38f, -3e38f, 3e38f);
+    Input::addMouseDelta(3e38f, -3e38f, std::numeric_limits<float>::quiet_NaN());
+    Input::beginFrame(0.02f);
+    EXPECT_EQ(Input::getAxis("Mouse X"), 10000.0f);
+    EXPECT_EQ(Input::getAxis("Mouse Y"), -10000.0f);
+    EXPECT_EQ(Input::getAxis("Mouse ScrollWheel"), 10000.0f);
+}
+
 TEST_F(InputTest, MouseDeltasLastExactlyOneFrame) {
     Input::addMouseDelta(3, 4, 1);
     Input::addMouseDelta(2, -1);

@@ -96,6 +96,13 @@ TEST(PhysicsRobustness, BadValuesAreRefusedWithALineNamingTheObject) {
              c.addComponent<MeshCollider>()->mesh = "teapot";
          },
          "unknown mesh 'teapot'", -100},
+        {"spin cap past the limit", [](SceneObject& c) { c.getComponent<RigidBody>()->maxAngularVelocity = 3e38f; },
+         "maxAngularVelocity 3e+38 rad/s is past the limit; using 75", 0.5f},
+        {"moved past the world's edge",
+         [](SceneObject& c) {
+             c.transform().setPosition({1e30f, 0.5f, 0});
+         },
+         "past the world's limit; put back at its last good pose", 0.5f},
         {"zero scale",
          [](SceneObject& c) {
              c.transform().setLocalScale({1, 0, 1});
@@ -130,6 +137,8 @@ TEST(PhysicsRobustness, BadValuesAreRefusedWithALineNamingTheObject) {
         EXPECT_GE(rb->drag, 0) << c.what;
         EXPECT_TRUE(rb->centerOfMass.isFinite()) << c.what;
         EXPECT_LE(crate->getComponent<BoxCollider>()->layer, 31) << c.what;
+        EXPECT_LE(rb->maxAngularVelocity, 75) << c.what;
+        EXPECT_NEAR(crate->transform().position().x, 0, 0.01f) << c.what;
     }
 }
 

@@ -127,6 +127,33 @@ TEST(PhysicsWorld, LevelFileFieldsReachTheSolver) {
     EXPECT_EQ(ghost, nullptr);
 }
 
+// What one scene may put in the world: a city of static colliders loads and plays; a pile
+// heaped on one spot stays within the pair cap (one log line) instead of filling memory.
+TEST(PhysicsWorld, BigScenesStayWithinTheWorldsLimits) {
+    struct Case {
+        const char* file;
+        bool capped;
+    };
+    for (const Case& c : {Case{"city_10000.json", false}, Case{"pile_1000.json", true}}) {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        Engine engine;
+        LoadResult r = loadSceneFile(std::string(SW_SOURCE_DIR "/tests/data/physics/") + c.file);
+        for (const LoadMessage& m : r.errors)
+            ADD_FAILURE() << m.format();
+        ASSERT_TRUE(r.ok());
+        engine.setScene(std::move(r.scene));
+        for (int i = 0; i < 3; ++i)
+            engine.frame(1 / 60.f);
+        PhysicsWorld* world = PhysicsWorld::current();
+        ASSERT_NE(world, nullptr);
+        EXPECT_LE(world->overlappingPairs(), kMaxContactPairs);
+        EXPECT_EQ(log.count("overlapping pairs at once; objects heaped past that pass through each other"),
+                  c.capped ? 1 : 0);
+        EXPECT_TRUE(engine.scene().find(c.capped ? "Pile" : "Crate")->transform().position().isFinite());
+    }
+}
+
 TEST(PhysicsWorld, SceneChangeDropsTheOldBodiesAndStartsAfresh) {
     PhysicsScene s;
     s.ground();

@@ -23,6 +23,7 @@ void LoaderProbe::describe(TypeBuilder<LoaderProbe>& t) {
         .field("label", &LoaderProbe::label)
         .field("offset", &LoaderProbe::offset)
         .field("tint", &LoaderProbe::tint)
+        .field("turn", &LoaderProbe::turn)
         .field("key", &LoaderProbe::key)
         .enumField("mode", &LoaderProbe::mode, {"off", "slow", "fast"})
         .field("target", &LoaderProbe::target)

@@ -31,15 +31,21 @@ class LoaderSubTarget : public LoaderTarget {
 
 enum class LoaderMode : int { Off, Slow, Fast };
 
+/// Not copyable, so an instantiated copy is made field by field, through each kind's copy.
 class LoaderProbe : public Component {
     SW_COMPONENT(LoaderProbe)
   public:
+    LoaderProbe() = default;
+    LoaderProbe(const LoaderProbe&) = delete;
+    LoaderProbe& operator=(const LoaderProbe&) = delete;
+
     bool flag = false;
     int count = 0;
     float speed = 0;
     std::string label;
     Vector3 offset;
     Color tint;
+    Quaternion turn;
     Key key = Key::None;
     LoaderMode mode = LoaderMode::Off;
     Ref<SceneObject> target;

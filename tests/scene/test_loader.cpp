@@ -2,8 +2,10 @@
 
 #include "tests/scene/loader_test_components.h"
 
+#include <cstdio>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -453,6 +455,111 @@ TEST(SceneLoader, FuzzFindingsLoadOrAreRefusedCleanly) {
             EXPECT_THAT(all, HasSubstr(expected));
         }
     }
+}
+
+// Template files come from the scene's folder or the levels folder, resolved with symlinks:
+// nothing else is opened, so nothing of it can show in a message.
+TEST(SceneLoader, TemplateFilesStayInsideTheLevelFolders) {
+    namespace fs = std::filesystem;
+    TempDir tmp;
+    const std::string lib = R"({ "templates": { "Crate": { "tag": "Cargo" } }, "objects": [] })";
+    const fs::path root = fs::path(tmp.write("x", "")).parent_path();
+    fs::create_directories(root / "levels/machines");
+    fs::create_directories(root / "elsewhere");
+    tmp.write("levels/machines/crate.json", lib);
+    tmp.write("elsewhere/crate.json", lib);
+    fs::create_symlink(root / "elsewhere/crate.json", root / "levels/link.json");
+    fs::create_symlink(root / "elsewhere", root / "levels/away");
+    fs::create_symlink(root / "levels/machines/crate.json", root / "levels/inner.json");
+    fs::create_directories(root / "tests");
+
+    struct Case {
+        const char* what;
+        const char* scene; // inside root
+        const char* ref;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a file beside the scene", "levels/s.json", "machines/crate.json#Crate", true},
+        {"a symlink that stays inside", "levels/s.json", "inner.json#Crate", true},
+        {"a scene elsewhere placing from the levels folder", "tests/s.json", "../levels/machines/crate.json#Crate",
+         true},
+        {"up and out", "levels/s.json", "../elsewhere/crate.json#Crate", false},
+        {"an absolute path", "levels/s.json", "/etc/passwd#Crate", false},
+        {"a symlinked file out", "levels/s.json", "link.json#Crate", false},
+        {"through a symlinked folder", "levels/s.json", "away/crate.json#Crate", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string scene =
+            tmp.write(c.scene, std::string(R"({ "objects": [ { "name": "C", "template": ")") + c.ref + "\" } ] }\n");
+        LoadResult r = loadSceneFile(scene, (root / "levels").string());
+        EXPECT_EQ(r.ok(), c.loads) << allMessages(r.errors);
+        if (c.loads) continue;
+        ASSERT_EQ(r.errors.size(), 1u) << allMessages(r.errors);
+        EXPECT_EQ(r.errors[0].line, 1);
+        EXPECT_THAT(r.errors[0].text, HasSubstr("is outside the scene's folder and the levels folder"));
+    }
+}
+
+namespace {
+
+/// Peak resident memory of this process so far (VmHWM), bytes.
+[[maybe_unused]] long peakResidentBytes() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+    return -1;
+}
+
+} // namespace
+
+// A level file costs the loader a bounded multiple of its size whatever shape its values
+// take: each shape is loaded in a child, whose peak resident memory may grow by at most ten
+// times the file (the text itself included).
+TEST(SceneLoader, PeakMemoryStaysUnderTenTimesTheFileSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is not the loader's";
+#else
+    struct Shape {
+        const char* what;
+        std::string item; // repeated to fill the file
+    };
+    const Shape shapes[] = {
+        {"numbers in one list", "0,"}, {"empty lists", "[],"},   {"nested lists", "[[]],"},
+        {"empty strings", "\"\","},    {"small objects", "{},"},
+    };
+    constexpr std::size_t kBytes = 2u * 1024u * 1024u;
+    TempDir tmp;
+    auto fill = [](const std::string& item, std::size_t bytes) {
+        std::string text = R"({ "objects": [ { "name": "A", "position": [)";
+        while (text.size() + item.size() < bytes)
+            text += item;
+        return text + "0] } ] }\n";
+    };
+    for (const Shape& sh : shapes) {
+        SCOPED_TRACE(sh.what);
+        const std::string text = fill(sh.item, kBytes);
+        const std::string file = tmp.write("shape.json", text);
+        // A small file of the same shape first, so code and allocator pages touched for the
+        // first time do not count as the big file's.
+        const std::string warmUp = tmp.write("warm.json", fill(sh.item, 64 * 1024));
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            (void)loadSceneFile(warmUp);
+            const long before = peakResidentBytes();
+            const LoadResult r = loadSceneFile(file);
+            const long grown = peakResidentBytes() - before;
+            std::fprintf(stderr, "%s: %ld bytes for a %zu-byte file (%.1f times)\n", sh.what, grown, text.size(),
+                         static_cast<double>(grown) / static_cast<double>(text.size()));
+            ::_exit(!r.ok() && before > 0 && grown < static_cast<long>(10 * text.size()) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+#endif
 }
 
 TEST(BuildList, ListsScenesInOrderResolvedAgainstItsFolder) {

@@ -52,6 +52,8 @@ TEST(AppConfig, KeysLeftOutKeepTheirDefaults) {
 }
 
 TEST(AppConfig, BadSettingsAreErrorsThatNameTheKey) {
+    // The same nesting limit as level files: 64 open, the 65th refused.
+    const std::string deep = "{ \"storePage\": " + std::string(64, '[') + std::string(64, ']') + " }";
     struct Case {
         const char* what;
         const char* text;
@@ -87,6 +89,7 @@ TEST(AppConfig, BadSettingsAreErrorsThatNameTheKey) {
             "antiAliasing": 0, "drawDistance": 1 } ], "defaultQuality": 1 })",
          "defaultQuality: must be between 0 and 0"},
         {"negative delay", R"({ "adverts": { "loadDelaySeconds": -1 } })", "loadDelaySeconds: must be between"},
+        {"nested past the limit", deep.c_str(), "app.json: nesting deeper than 64"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

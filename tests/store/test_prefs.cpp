@@ -8,11 +8,15 @@
 
 #include <array>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <regex>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace sw;
@@ -187,6 +191,79 @@ TEST_F(PrefsReadWrite, OversizedWritesAreRefusedAndLaterSavesStillWork) {
     EXPECT_EQ(Prefs::getString("big").size(), Prefs::kMaxBytes);
 }
 
+// ---- a full disk -----------------------------------------------------------------------------
+
+/// Runs `body` in a child whose store folder is on a full disk: a 1 MiB tmpfs in a private
+/// mount namespace where the child may mount one (root), else the same folder with a file
+/// size limit. `fill` takes the space away, `free` gives it back.
+int onAFullDisk(const fs::path& folder,
+                const std::function<bool(const std::function<void()>& fill, const std::function<void()>& free)>& body) {
+    return inChild([&] {
+        const bool tmpfs = ::unshare(CLONE_NEWNS) == 0 &&
+                           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                           ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") == 0;
+        const fs::path filler = folder / "filler";
+        std::function<void()> fill, free;
+        if (tmpfs) {
+            fill = [=] {
+                std::FILE* f = std::fopen(filler.c_str(), "wb");
+                const std::string block(4096, 'f');
+                while (f && std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+                }
+                if (f) std::fclose(f);
+            };
+            free = [=] { fs::remove(filler); };
+        } else {
+            std::signal(SIGXFSZ, SIG_IGN);
+            fill = [] {
+                rlimit r{};
+                ::getrlimit(RLIMIT_FSIZE, &r);
+                r.rlim_cur = 64 * 1024;
+                ::setrlimit(RLIMIT_FSIZE, &r);
+            };
+            free = [] {
+                rlimit r{};
+                ::getrlimit(RLIMIT_FSIZE, &r);
+                r.rlim_cur = r.rlim_max;
+                ::setrlimit(RLIMIT_FSIZE, &r);
+            };
+        }
+        return body(fill, free);
+    });
+}
+
+// A save that fails for want of space keeps the store usable: once space returns the next
+// save holds every value set since, and the file stays whole.
+TEST_F(PrefsReadWrite, AFailedSaveLeavesTheStoreUsableForTheNextOne) {
+    const int code = onAFullDisk(dir.path(), [&](const auto& fill, const auto& free) {
+        bool ok = check(Prefs::open(dir.path()), "the store opens");
+        Prefs::setInt("before", 1);
+        ok &= check(Prefs::save().ok(), "a save with room succeeds");
+        fill();
+        LogCapture log;
+        Prefs::setString("big", std::string(200 * 1024, 'b'));
+        const Status full = Prefs::save();
+        ok &= check(!full.ok(), "a save on a full disk fails");
+        ok &= check(full.ok() || full.error().find("not an error") == std::string::npos,
+                    "it says why: " + (full.ok() ? "" : full.error()));
+        Prefs::setInt("during", 2);
+        ok &= check(!Prefs::save().ok(), "still full, still failing");
+        free();
+        Prefs::setInt("after", 3);
+        const Status again = Prefs::save();
+        ok &= check(again.ok(), "the save after space returns succeeds: " + (again.ok() ? "" : again.error()));
+        Prefs::close();
+        ok &= check(Prefs::open(dir.path()), "the store reopens");
+        ok &= check(Prefs::getInt("before") == 1 && Prefs::getInt("during") == 2 && Prefs::getInt("after") == 3,
+                    "every value set since is kept");
+        ok &= check(Prefs::getString("big").size() == 200 * 1024, "the value that did not fit at first is kept");
+        ok &= check(Prefs::checkIntegrity() == "ok", "the file is whole");
+        Prefs::close();
+        return ok;
+    });
+    EXPECT_EQ(code, 0);
+}
+
 // ---- bad files -------------------------------------------------------------------------------
 
 /// A store file with enough rows to fill several pages.
@@ -321,6 +398,62 @@ TEST_F(PrefsBadFile, AnUnreadableFileIsMovedAsideUnharmed) {
     fs::rename(dir / aside[0], dir / "prefs.db");
     ASSERT_TRUE(Prefs::open(dir.path()));
     EXPECT_EQ(Prefs::getInt("kept"), 5);
+}
+
+// Read-only is not corrupt: the stored values load, changes stay in memory with one log
+// line, and the file is neither renamed nor written. Runs as "nobody" (root writes anyway).
+TEST_F(PrefsBadFile, AReadOnlyStoreIsReadAndLeftAlone) {
+    struct Case {
+        const char* name;
+        fs::perms file, folder;
+    };
+    const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms rx = r | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const Case cases[] = {
+        {"a read-only file", r, fs::perms::all},
+        {"a read-only folder", r | fs::perms::owner_write, rx},
+        {"both", r, rx},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir / c.name;
+        ASSERT_TRUE(Prefs::open(folder));
+        Prefs::setInt("kept", 5);
+        Prefs::setString("name", "Vinç");
+        ASSERT_TRUE(Prefs::save());
+        Prefs::close();
+        fs::permissions(folder / "prefs.db", c.file);
+        fs::permissions(folder, c.folder);
+        const std::string before = readFile(folder / "prefs.db");
+        const auto written = fs::last_write_time(folder / "prefs.db");
+
+        const int code = inChild(
+            [&] {
+                LogCapture log;
+                bool ok = check(!Prefs::open(folder), "open says saves will not be kept");
+                ok &= check(Prefs::getInt("kept") == 5 && Prefs::getString("name") == "Vinç", "stored values load");
+                ok &= check(log.count("is read-only; stored settings are loaded, but changes in this session will "
+                                      "not be kept") == 1 &&
+                                log.lines().size() == 1,
+                            "one log line says so");
+                Prefs::setInt("kept", 6);
+                ok &= check(Prefs::getInt("kept") == 6, "changes play on in memory");
+                ok &= check(!Prefs::save().ok(), "a save says it kept nothing");
+                Prefs::close();
+                ok &= check(log.lines().size() == 1, "saves and close log nothing more");
+                return ok;
+            },
+            /*dropRoot=*/true);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(namesStartingWith(folder, "prefs.db.corrupt").empty()) << "never moved aside";
+        EXPECT_EQ(readFile(folder / "prefs.db"), before) << "never written";
+        EXPECT_EQ(fs::last_write_time(folder / "prefs.db"), written);
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::permissions(folder / "prefs.db", fs::perms::owner_read | fs::perms::owner_write);
+        ASSERT_TRUE(Prefs::open(folder));
+        EXPECT_EQ(Prefs::getInt("kept"), 5);
+        Prefs::close();
+    }
 }
 
 // ---- no store at all -------------------------------------------------------------------------
