@@ -1,6 +1,7 @@
 #include "engine/ui/SteeringWheel.h"
 
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
 
 namespace sw {
@@ -12,6 +13,10 @@ void SteeringWheel::describe(TypeBuilder<SteeringWheel>& t) {
         .field("returnSpeed", &SteeringWheel::returnSpeed_)
         .check(ui_rules::atLeast(0))
         .field("maxAngle", &SteeringWheel::maxAngle_)
+        .field("followAxis", &SteeringWheel::followAxis_)
+        .check([](const Value& v) {
+            return v.kind() == Value::Kind::String && v.asString().empty() ? "" : ui_rules::axisName(v);
+        })
         .state("value", &SteeringWheel::value_)
         .state("held", &SteeringWheel::held_);
 }
@@ -36,7 +41,15 @@ bool SteeringWheel::drag(float dx, float) {
 }
 
 void SteeringWheel::onFrame() {
-    if (held_ || value_ == 0) return;
+    if (held_) return;
+    if (!followAxis_.empty()) {
+        const float a = Input::getAxis(followAxis_);
+        if (a != 0 && mathf::isFinite(a)) {
+            value_ = mathf::clamp(a, -1.0f, 1.0f);
+            return;
+        }
+    }
+    if (value_ == 0) return;
     const float speed = returnSpeed_ > 0 && mathf::isFinite(returnSpeed_) ? returnSpeed_ : 0.0f;
     value_ = mathf::moveTowards(value_, 0, speed * Time::unscaledDelta());
 }

@@ -2,6 +2,8 @@
 #include "engine/scene/Pointer.h"
 #include "engine/ui/Widget.h"
 
+#include <string>
+
 namespace sw {
 
 /// An on-screen steering wheel reporting a value in [−1, 1] (negative: left). While held,
@@ -9,7 +11,8 @@ namespace sw {
 /// lock. A drag with no press before it takes hold. Released, it springs back toward 0 at
 /// `returnSpeed` value units per second of unscaled time (it also returns while the game
 /// is paused). Disabled or deactivated, it lets go and centres at once, because no frame
-/// hook would bring it back.
+/// hook would bring it back. With `followAxis` named ("Horizontal"), the released wheel turns
+/// with that axis while it is off centre, so keys and sticks steer through the same wheel.
 class SteeringWheel : public Widget, public PointerTarget {
     SW_COMPONENT(SteeringWheel)
   public:
@@ -30,6 +33,7 @@ class SteeringWheel : public Widget, public PointerTarget {
     float dragRange_ = 150;
     float returnSpeed_ = 2;
     float maxAngle_ = 180;
+    std::string followAxis_;
     float value_ = 0;
     bool held_ = false;
 };

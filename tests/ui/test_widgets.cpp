@@ -400,6 +400,26 @@ TEST_F(UiScene, SteeringWheelFollowsDragsAndSpringsBackToZero) {
     EXPECT_FALSE(w->held());
 }
 
+// With followAxis the released wheel turns with the keys' axis, a held wheel ignores it, and
+// a centred axis lets the wheel spring back as before.
+TEST_F(UiScene, SteeringWheelFollowsItsAxisOnlyWhileReleased) {
+    auto* w = widget<SteeringWheel>("Wheel");
+    ASSERT_EQ(setField(*w->typeInfo().field("followAxis"), *w, Value("Horizontal")), "");
+    Input::holdAxis("Horizontal", 0.5f);
+    frames(1, 0.1f);
+    EXPECT_FLOAT_EQ(w->value(), 0.5f);
+    w->pointerDown();
+    w->drag(-150, 0);
+    frames(2, 0.1f);
+    EXPECT_FLOAT_EQ(w->value(), -0.5f) << "held: the pointer steers";
+    w->pointerUp();
+    Input::holdAxis("Horizontal", 0);
+    frames(1, 0.1f);
+    EXPECT_NEAR(w->value(), -0.3f, 1e-5) << "a centred axis: the spring returns the wheel";
+    EXPECT_NE(setField(*w->typeInfo().field("followAxis"), *w, Value(std::string(60, 'x'))), "");
+    Input::reset();
+}
+
 // ---- animated panel --------------------------------------------------------------------------
 
 TEST_F(UiScene, AnimatedPanelLogsAnUnknownParameterOnce) {
