@@ -8,11 +8,19 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace sw::bench {
@@ -132,5 +140,36 @@ class MinuteOfPlay {
     std::size_t next_ = 0;
     int skipped_ = 0;
 };
+
+/// Takes the one argument that is not a benchmark flag as the level file (out of argv, so the
+/// benchmark library never sees it); `level` keeps its value when there is none.
+inline void takeLevelArgument(int& argc, char** argv, std::string& level) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0) continue;
+        level = argv[i];
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        return;
+    }
+}
+
+/// False, after saying why on stderr, when the level file is missing.
+inline bool levelFileExists(const std::string& level, const char* program) {
+    if (std::filesystem::exists(level)) return true;
+    std::fprintf(stderr, "%s: no level file %s (run from the repository root)\n", program, level.c_str());
+    return false;
+}
+
+/// The level loaded, or the program ends with the loader's messages.
+inline std::unique_ptr<Scene> loadLevelOrDie(const std::string& level, const char* program) {
+    LoadResult r = loadSceneFile(level);
+    for (const LoadMessage& e : r.errors)
+        std::fprintf(stderr, "%s\n", e.format().c_str());
+    if (!r.ok()) {
+        std::fprintf(stderr, "%s: %s did not load\n", program, level.c_str());
+        std::exit(1);
+    }
+    return std::move(r.scene);
+}
 
 } // namespace sw::bench

@@ -150,16 +150,7 @@ PlayOutcome playMinute(Engine& engine) {
     return out;
 }
 
-std::unique_ptr<Scene> loadOrDie() {
-    LoadResult r = loadSceneFile(g_level);
-    for (const LoadMessage& e : r.errors)
-        std::fprintf(stderr, "%s\n", e.format().c_str());
-    if (!r.ok()) {
-        std::fprintf(stderr, "bench_level: %s did not load\n", g_level.c_str());
-        std::exit(1);
-    }
-    return std::move(r.scene);
-}
+std::unique_ptr<Scene> loadOrDie() { return bench::loadLevelOrDie(g_level, "bench_level"); }
 
 /// state.range(0): 1 with the sound backend rendering into its loopback device (what
 /// `siteworks --headless` does without a sound card), 0 with no sound at all.
@@ -233,20 +224,10 @@ BENCHMARK(BM_LevelFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 } // namespace
 
 int main(int argc, char** argv) {
-    // The one argument that is not a benchmark flag names the level.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--", 2) == 0) continue;
-        g_level = argv[i];
-        std::copy(argv + i + 1, argv + argc, argv + i);
-        --argc;
-        break;
-    }
+    bench::takeLevelArgument(argc, argv, g_level);
     if (g_level.empty())
         g_level = fs::exists("levels/crane_yard.json") ? "levels/crane_yard.json" : "levels/test/crane_rig.json";
-    if (!fs::exists(g_level)) {
-        std::fprintf(stderr, "bench_level: no level file %s (run from the repository root)\n", g_level.c_str());
-        return 1;
-    }
+    if (!bench::levelFileExists(g_level, "bench_level")) return 1;
     // A level that does not load would make the timing meaningless; a minute that skipped
     // cues or moved nothing is said beside the figures.
     PlayOutcome outcome;

@@ -40,16 +40,7 @@ std::string g_level = "levels/crane_yard.json";
 constexpr double kPlayedSeconds = 24.0;
 constexpr float kStep = 0.02f;
 
-std::unique_ptr<Scene> loadOrDie() {
-    LoadResult r = loadSceneFile(g_level);
-    for (const LoadMessage& e : r.errors)
-        std::fprintf(stderr, "%s\n", e.format().c_str());
-    if (!r.ok()) {
-        std::fprintf(stderr, "bench_raw_bullet: %s did not load\n", g_level.c_str());
-        std::exit(1);
-    }
-    return std::move(r.scene);
-}
+std::unique_ptr<Scene> loadOrDie() { return bench::loadLevelOrDie(g_level, "bench_raw_bullet"); }
 
 void collectWheels(const SceneObject& o, std::vector<Wheel*>& out) {
     if (!o.activeInHierarchy()) return;
@@ -263,17 +254,8 @@ BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond)->Iterations(500)->Rep
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--", 2) == 0) continue;
-        g_level = argv[i];
-        std::copy(argv + i + 1, argv + argc, argv + i);
-        --argc;
-        break;
-    }
-    if (!std::filesystem::exists(g_level)) {
-        std::fprintf(stderr, "bench_raw_bullet: no level file %s (run from the repository root)\n", g_level.c_str());
-        return 1;
-    }
+    bench::takeLevelArgument(argc, argv, g_level);
+    if (!bench::levelFileExists(g_level, "bench_raw_bullet")) return 1;
     sw::bench::Collector collector;
     if (!sw::bench::run(argc, argv, collector)) return 1;
     const double engine = collector.seconds("BM_EngineStep");

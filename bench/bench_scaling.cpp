@@ -26,16 +26,7 @@ namespace {
 std::string g_level = "levels/crane_yard.json";
 constexpr double kWarmSeconds = 1.0;
 
-std::unique_ptr<Scene> loadOrDie() {
-    LoadResult r = loadSceneFile(g_level);
-    for (const LoadMessage& e : r.errors)
-        std::fprintf(stderr, "%s\n", e.format().c_str());
-    if (!r.ok()) {
-        std::fprintf(stderr, "bench_scaling: %s did not load\n", g_level.c_str());
-        std::exit(1);
-    }
-    return std::move(r.scene);
-}
+std::unique_ptr<Scene> loadOrDie() { return bench::loadLevelOrDie(g_level, "bench_scaling"); }
 
 /// `count` crates in a square grid 2 m apart, well away from the machines' road, under one
 /// root object.
@@ -86,17 +77,8 @@ BENCHMARK(BM_FrameWithProps)
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--", 2) == 0) continue;
-        g_level = argv[i];
-        std::copy(argv + i + 1, argv + argc, argv + i);
-        --argc;
-        break;
-    }
-    if (!std::filesystem::exists(g_level)) {
-        std::fprintf(stderr, "bench_scaling: no level file %s (run from the repository root)\n", g_level.c_str());
-        return 1;
-    }
+    bench::takeLevelArgument(argc, argv, g_level);
+    if (!bench::levelFileExists(g_level, "bench_scaling")) return 1;
     sw::bench::Collector collector;
     if (!sw::bench::run(argc, argv, collector)) return 1;
     const double none = collector.seconds("BM_FrameWithProps/0");
