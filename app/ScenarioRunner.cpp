@@ -791,8 +791,9 @@ struct ScenarioRunner::Session {
             return;
         }
         ++result.failed;
-        std::string expected = std::string(script::opText(cmd.op)) + " " +
-                               (marked ? "marked " + script::formatValue(marked->value) : displayToken(cmd.args[0].token));
+        std::string expected =
+            std::string(script::opText(cmd.op)) + " " +
+            (marked ? "marked " + script::formatValue(marked->value) : displayToken(cmd.args[0].token));
         if (cmd.tolerance) expected += " within " + script::formatValue(Value(*cmd.tolerance));
         out(file + ":" + std::to_string(cmd.line) + ": expect failed: " + cmd.text + " — expected " + expected +
             ", actual " + script::formatValue(actual));

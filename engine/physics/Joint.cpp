@@ -84,7 +84,7 @@ struct JointSlot {
     // A kinematic connected body riding on a dynamic one (a boom tip on a crane carrier) is a
     // moving part of it: the joint acts on the carrier, at the part's current pose.
     RigidBody* rbCarrier = nullptr;
-    btTransform frameOnPart = btTransform::getIdentity(); // frame B in the part's object frame
+    btTransform frameOnPart = btTransform::getIdentity();    // frame B in the part's object frame
     btTransform frameOnCarrier = btTransform::getIdentity(); // frame B as last set, carrier's body frame
     // carryingBody(rbB) as last looked up, and for which part and world version.
     RigidBody* carrierOfPart = nullptr;
@@ -250,7 +250,6 @@ float finiteOr(float v, float fallback) {
 // trails by about speed × step / this share, so it sits above the solver's usual 0.2; past 0.5
 // a heavy load on a light hook starts to shake.
 constexpr float kHardStopErp = 0.4f;
-
 
 // Equal, NaN included: a NaN written by code must not read as a change every step.
 bool same(float a, float b) {
