@@ -61,9 +61,9 @@ class SixDofJoint final : public btGeneric6DofSpring2Constraint {
     int rows_ = 0;
 };
 
-// Solver passes over the whole world per step: Bullet's 10, and more while a carried part's
-// joint holds more than its own body's weight: 15 for each multiple of that body's mass it
-// carries (a 2 t hook block with 16 t hung from it: 135), up to kCarriedSolverIterations.
+// Solver passes over the whole world per step: Bullet's 10, and while something hangs by a
+// joint from the body on a carried part's joint, 15 more for each multiple of that body's
+// mass hung from it (16 t on a 2 t hook block: 130), up to kCarriedSolverIterations.
 constexpr int kWorldSolverIterations = 10;
 constexpr float kCarriedPassesPerRatio = 15;
 constexpr int kCarriedSolverIterations = 160;
@@ -206,7 +206,7 @@ class JointSystem final : public StepListener, public BodyListener, public PerWo
     }
 
     void sync(JointSlot& s, float dt);
-    static int carriedPasses(const JointSlot& s);
+    int carriedPasses(const JointSlot& s) const;
     void build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody* rbB, btRigidBody* b, RigidBody* carrier,
                btRigidBody* c);
     void followPart(JointSlot& s, float dt);
@@ -347,15 +347,17 @@ void JointSystem::sync(JointSlot& s, float dt) {
     updateSoftLimits(s);
 }
 
-int JointSystem::carriedPasses(const JointSlot& s) {
-    if (!s.constraint || !s.rbCarrier || !s.a || !(s.a->getInvMass() > 0)) return 0;
-    const float g = s.a->getGravity().length();
-    if (!(g > 0)) return kWorldSolverIterations;
-    // Last step's force on this body over its own weight: how many of it hang below.
-    const float ratio = s.feedback.m_appliedForceBodyA.length() * s.a->getInvMass() / g;
-    if (!std::isfinite(ratio)) return kCarriedSolverIterations;
-    return std::clamp(static_cast<int>(std::ceil(ratio * kCarriedPassesPerRatio)), kWorldSolverIterations,
-                      kCarriedSolverIterations);
+int JointSystem::carriedPasses(const JointSlot& s) const {
+    if (!s.constraint || !s.rbCarrier || !s.rbA || !s.a || s.a->isStaticOrKinematicObject()) return 0;
+    // What hangs from this body by joints of its own (a load on the hook block).
+    float hung = 0;
+    for (const JointSlot* t : slots_)
+        if (t != &s && t->constraint && t->rbB == s.rbA && t->a && !t->a->isStaticOrKinematicObject())
+            hung += t->rbA->mass;
+    const float own = s.rbA->mass;
+    if (!(own > 0) || !std::isfinite(hung)) return kCarriedSolverIterations;
+    const float passes = kWorldSolverIterations + kCarriedPassesPerRatio * hung / own;
+    return passes >= kCarriedSolverIterations ? kCarriedSolverIterations : static_cast<int>(std::ceil(passes));
 }
 
 namespace {
