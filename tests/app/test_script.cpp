@@ -518,5 +518,37 @@ TEST(ScriptParse, ObjectsNamedLikeGlobalSubjectsStayObjects) {
     EXPECT_EQ(c[3].args[0].token, Q("two words"));
 }
 
+TEST(ScriptParse, GamepadMovesOneStickOrTriggerWithinItsRange) {
+    const ParseResult r = parse("gamepad LeftX -1\ngamepad LeftY 0.5\ngamepad RightTrigger 1\ngamepad LeftTrigger 0\n");
+    ASSERT_TRUE(r.ok()) << r.error->message;
+    const auto& c = r.script.commands;
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0].kind, CommandKind::Gamepad);
+    EXPECT_EQ(c[0].gamepadAxis, GamepadAxis::LeftX);
+    EXPECT_EQ(c[0].numbers, std::vector<double>{-1});
+    EXPECT_EQ(c[1].gamepadAxis, GamepadAxis::LeftY);
+    EXPECT_EQ(c[2].gamepadAxis, GamepadAxis::RightTrigger);
+    EXPECT_EQ(c[3].gamepadAxis, GamepadAxis::LeftTrigger);
+
+    const std::vector<ErrorCase> cases = {
+        {"gamepad LeftX", 1, "gamepad: expected 2 arguments, got 1"},
+        {"gamepad Throttle 1", 1, "gamepad: unknown axis \"Throttle\""},
+        {"gamepad leftx 1", 1, "unknown axis"},
+        {"gamepad LeftX fast", 1, "gamepad: VALUE must be a number"},
+        {"gamepad LeftX 1.5", 1, "gamepad: LeftX takes a VALUE from -1 to 1"},
+        {"gamepad RightY -1.01", 1, "from -1 to 1"},
+        // triggers rest at 0: a pulled-back trigger is not a thing
+        {"gamepad LeftTrigger -0.5", 1, "gamepad: LeftTrigger takes a VALUE from 0 to 1"},
+        {"gamepad RightTrigger 2", 1, "from 0 to 1"},
+    };
+    for (const ErrorCase& e : cases) {
+        SCOPED_TRACE(e.script);
+        const ParseResult bad = parse(e.script);
+        ASSERT_FALSE(bad.ok());
+        EXPECT_EQ(bad.error->line, e.line);
+        EXPECT_NE(bad.error->message.find(e.message), std::string::npos) << bad.error->message;
+    }
+}
+
 } // namespace
 } // namespace sw::script
