@@ -22,6 +22,11 @@ constexpr float kMinUpright = 0.5f;
 constexpr float kMinLevelForward = 0.3f;
 // Never pulled closer to the look-at point than this, metres.
 constexpr float kMinReach = 0.5f;
+// Between these shares of the world's up in the machine's up axis the view hands over from
+// the world's frame (level roads, ramps, banked curves) to the machine's own (a loop's wall,
+// upside down at its top), where it rides behind and above the machine as it sits.
+constexpr float kOwnFrameBelow = 0.3f;
+constexpr float kWorldFrameAbove = 0.8f;
 
 const SceneObject& rootOf(const SceneObject& o) {
     const SceneObject* r = &o;
@@ -61,9 +66,14 @@ void ChaseCamera::onEnable() {
     snap_ = true;
 }
 
-Vector3 ChaseCamera::wantedSpot(const SceneObject& t) const {
-    const Vector3 p = t.transform().position();
-    return Vector3{p.x, followHeight + height, p.z} + Quaternion::euler(0, yaw, 0) * Vector3{0, 0, -distance};
+Vector3 ChaseCamera::wantedSpot(const SceneObject& t, float worldShare) const {
+    const Transform& tt = t.transform();
+    const Vector3 p = tt.position();
+    const Vector3 level =
+        Vector3{p.x, followHeight + height, p.z} + Quaternion::euler(0, yaw, 0) * Vector3{0, 0, -distance};
+    if (worldShare >= 1) return level;
+    const Vector3 own = p - tt.forward() * distance + tt.up() * height;
+    return Vector3::lerp(own, level, worldShare);
 }
 
 void ChaseCamera::onLateFrame() {
@@ -87,7 +97,8 @@ void ChaseCamera::onLateFrame() {
     // Above the machine as it sits: upside down at the top of a loop that is the loop's
     // inside, not a point in the track.
     const Vector3 look = p + tt.up() * lookAtHeight;
-    Vector3 spot = wantedSpot(*t);
+    const float worldShare = mathf::inverseLerp(kOwnFrameBelow, kWorldFrameAbove, tt.up().y);
+    Vector3 spot = wantedSpot(*t, worldShare);
     const SceneObject& machine = rootOf(*t);
     auto own = [&](const Collider* c) { return c && &rootOf(c->object()) == &machine; };
     const float radius = std::max(clearance, 0.01f);
@@ -103,18 +114,23 @@ void ChaseCamera::onLateFrame() {
             break;
         }
     }
-    // Then it rides clear of the ground under it (a slope rising behind the machine).
-    const Vector3 above{spot.x, std::max(spot.y, look.y), spot.z};
-    Physics::raycastAll(above, Vector3{0, -1, 0}, above.y - spot.y + radius, hits_);
-    for (const RaycastHit& h : hits_) {
-        if (!h.collider || own(h.collider)) continue;
-        spot.y = std::max(spot.y, h.point.y + radius);
-        break;
+    // Then, on level ground, it rides clear of the ground under it (a slope rising behind the
+    // machine). Round a loop "under it" is the track's far side: the sweep alone keeps it in.
+    if (worldShare >= 1) {
+        const Vector3 above{spot.x, std::max(spot.y, look.y), spot.z};
+        Physics::raycastAll(above, Vector3{0, -1, 0}, above.y - spot.y + radius, hits_);
+        for (const RaycastHit& h : hits_) {
+            if (!h.collider || own(h.collider)) continue;
+            spot.y = std::max(spot.y, h.point.y + radius);
+            break;
+        }
     }
 
     Transform& ct = transform();
     ct.setPosition(spot);
-    ct.lookAt(look);
+    // Round a loop the view turns over with the machine instead of flipping at the top.
+    const Vector3 upHint = Vector3::lerp(tt.up(), Vector3::up(), worldShare);
+    ct.lookAt(look, upHint.sqrMagnitude() > 1e-4f ? upHint.normalized() : tt.up());
     if (Camera* view = object().getComponent<Camera>()) view->setDrawnOffset({});
 }
 

@@ -10,13 +10,14 @@
 namespace sw {
 
 /// Follows `target` after every frame update: `distance` metres behind it along its smoothed
-/// heading and `height` metres above it, looking at the point `lookAtHeight` up its own
-/// vertical axis (below it while it is upside down). The
-/// heading follows the target's forward axis seen from above; while the target is on its side,
-/// upside down or pointing steeply up or down (a loop, a roll) the camera keeps the heading it
-/// had. A sphere swept from the look-at point to that spot stops the camera short of whatever
-/// is in the way (the target's own colliders aside), and it stays `clearance` above the
-/// ground. When it is enabled it starts right behind the target.
+/// heading and `height` metres above it, looking at the point `lookAtHeight` up the target's
+/// own vertical axis. The heading follows the target's forward axis seen from above. While the
+/// target is on its side, upside down or pointing steeply up or down (a loop, a roll) the
+/// camera keeps the heading it had and rides behind and above the target in the target's own
+/// frame instead, its view turning over with it. A sphere swept from the look-at point to that
+/// spot stops the camera short of whatever is in the way (the target's own colliders aside),
+/// and it stays `clearance` above the ground. When it is enabled it starts right behind the
+/// target.
 class ChaseCamera : public Component {
     SW_COMPONENT(ChaseCamera)
   public:
@@ -46,8 +47,10 @@ class ChaseCamera : public Component {
     void onLateFrame() override;
 
   private:
-    /// Where the camera wants to be this frame, before anything gets in the way.
-    Vector3 wantedSpot(const SceneObject& t) const;
+    /// Where the camera wants to be this frame, before anything gets in the way: behind along
+    /// the held heading and above in the world's frame (`worldShare` 1), or behind and above
+    /// the machine as it sits (0), or a blend.
+    Vector3 wantedSpot(const SceneObject& t, float worldShare) const;
     bool snap_ = true;
     float wantedYaw_ = 0;
     float yawVelocity_ = 0;
