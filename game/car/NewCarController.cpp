@@ -195,11 +195,7 @@ void NewCarController::SteerHelper() {
         if (hit.normal == Vector3::zero()) return;
     }
     const float yaw = transform().eulerAngles().y;
-    // Turning the velocity about the world's vertical only follows the road while the car sits
-    // on it roughly level: climbing a loop's wall or upside down at its top, the heading read
-    // back creeps by a few degrees a step and would throw the car sideways off the track.
-    const bool level = transform().up().y >= kSteerHelperMinUp;
-    if (level && std::fabs(m_OldRotation - yaw) < 10.0f)
+    if (std::fabs(m_OldRotation - yaw) < 10.0f)
         if (RigidBody* b = m_Rigidbody.get())
             b->setVelocity(Quaternion::angleAxis((yaw - m_OldRotation) * m_SteerHelper, Vector3::up()) * b->velocity);
     m_OldRotation = yaw;

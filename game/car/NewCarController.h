@@ -29,9 +29,6 @@ class NewCarController : public Component {
     static constexpr float kMph = 2.2369363f;
     /// Kilometres per hour per metre per second.
     static constexpr float kKph = 3.6f;
-    /// The steer helper turns the velocity only while the body's up axis has at least this
-    /// much of the world's up (tipped less than 60°: roads, ramps, banked curves, not a loop).
-    static constexpr float kSteerHelperMinUp = 0.5f;
 
     /// The car created last; null once it is gone.
     static inline Ref<NewCarController> Instance;
