@@ -1461,6 +1461,33 @@ bool layerOk(const ColliderSlot& c, std::uint32_t mask) {
     return (mask >> c.layer) & 1u;
 }
 
+btVector3 worldNormal(const btVector3& n, bool inWorldSpace, const btCollisionObject& o) {
+    btVector3 w = inWorldSpace ? n : o.getWorldTransform().getBasis() * n;
+    if (w.length2() > 0) w.normalize();
+    return w;
+}
+
+RaycastHit hitOn(const ColliderSlot& c, const btVector3& point, const btVector3& normal, float distance) {
+    RaycastHit h;
+    h.point = fromBt(point);
+    h.normal = fromBt(normal);
+    h.distance = distance;
+    h.collider = c.collider;
+    h.rigidBody = c.owner ? c.owner->rb : nullptr;
+    return h;
+}
+
+// Lists of all hits hold one per collider, the nearest; true when `h` is a new collider's.
+bool addNearest(std::vector<RaycastHit>& all, const RaycastHit& h) {
+    for (RaycastHit& e : all)
+        if (e.collider == h.collider) {
+            if (h.distance < e.distance) e = h;
+            return false;
+        }
+    all.push_back(h);
+    return true;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
     std::uint32_t mask = kAllLayers;
     bool hitTriggers = false;
@@ -1487,24 +1514,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderSlot* c = PhysicsWorld::Impl::colliderFor(r.m_collisionObject, child);
         if (!c || !layerOk(*c, mask)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.length2() > 0) n.normalize();
+        const btVector3 n = worldNormal(r.m_hitNormalLocal, normalInWorldSpace, *r.m_collisionObject);
         if (all) {
-            RaycastHit h;
-            h.point = fromBt(from.lerp(to, r.m_hitFraction));
-            h.normal = fromBt(n);
-            h.distance = r.m_hitFraction * length;
-            h.collider = c->collider;
-            h.rigidBody = c->owner ? c->owner->rb : nullptr;
-            // One hit per collider: the nearest.
-            for (RaycastHit& e : *all)
-                if (e.collider == h.collider) {
-                    if (h.distance < e.distance) e = h;
-                    return m_closestHitFraction;
-                }
-            all->push_back(h);
-            m_collisionObject = r.m_collisionObject;
+            if (addNearest(*all, hitOn(*c, from.lerp(to, r.m_hitFraction), n, r.m_hitFraction * length)))
+                m_collisionObject = r.m_collisionObject;
             return m_closestHitFraction;
         }
         if (r.m_hitFraction <= m_closestHitFraction) {
@@ -1537,21 +1550,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderSlot* c = PhysicsWorld::Impl::colliderFor(r.m_hitCollisionObject, child);
         if (!c || (c->isTrigger && !hitTriggers) || !layerOk(*c, mask)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.length2() > 0) n.normalize();
-        RaycastHit h;
-        h.point = fromBt(r.m_hitPointLocal);
-        h.normal = fromBt(n);
-        h.distance = r.m_hitFraction * length;
-        h.collider = c->collider;
-        h.rigidBody = c->owner ? c->owner->rb : nullptr;
-        for (RaycastHit& e : *all)
-            if (e.collider == h.collider) {
-                if (h.distance < e.distance) e = h;
-                return m_closestHitFraction;
-            }
-        all->push_back(h);
+        const btVector3 n = worldNormal(r.m_hitNormalLocal, normalInWorldSpace, *r.m_hitCollisionObject);
+        addNearest(*all, hitOn(*c, r.m_hitPointLocal, n, r.m_hitFraction * length));
         // Keeps the sweep going past this hit, so every collider along the way is reported.
         return m_closestHitFraction;
     }

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Widget.h"
+#include "game/cameras/ViewClearance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +28,6 @@ constexpr float kMinReach = 0.5f;
 // upside down at its top), where it rides behind and above the machine as it sits.
 constexpr float kOwnFrameBelow = 0.3f;
 constexpr float kWorldFrameAbove = 0.8f;
-
-const SceneObject& rootOf(const SceneObject& o) {
-    const SceneObject* r = &o;
-    while (r->parent())
-        r = r->parent();
-    return *r;
-}
 
 bool heading(const Transform& t, float& out) {
     const Vector3 up = t.up(), fwd = t.forward();
@@ -99,8 +93,8 @@ void ChaseCamera::onLateFrame() {
     const Vector3 look = p + tt.up() * lookAtHeight;
     const float worldShare = mathf::inverseLerp(kOwnFrameBelow, kWorldFrameAbove, tt.up().y);
     Vector3 spot = wantedSpot(*t, worldShare);
-    const SceneObject& machine = rootOf(*t);
-    auto own = [&](const Collider* c) { return c && &rootOf(c->object()) == &machine; };
+    const SceneObject& machine = view_clearance::machineOf(*t);
+    auto own = [&](const Collider* c) { return view_clearance::onMachine(c, machine); };
     const float radius = std::max(clearance, 0.01f);
 
     // Whatever lies between the machine and the spot holds the camera on the near side of it.

@@ -278,6 +278,16 @@ struct ErrorCase {
     const char* message;
 };
 
+void expectErrors(const std::vector<ErrorCase>& cases) {
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ParseResult r = parse(c.script);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error->line, c.line);
+        EXPECT_NE(r.error->message.find(c.message), std::string::npos) << r.error->message;
+    }
+}
+
 TEST(ScriptParse, ReportsTheFirstErrorWithItsLine) {
     const std::vector<ErrorCase> cases = {
         {"jump 3", 1, "unknown command \"jump\""},
@@ -368,13 +378,7 @@ TEST(ScriptParse, ReportsTheFirstErrorWithItsLine) {
         {"prefs reset", 1, "prefs: expected clear or set, got \"reset\""},
         {"prefs set k (1, 2)", 1, "bad vector"},
     };
-    for (const ErrorCase& c : cases) {
-        SCOPED_TRACE(c.script);
-        const ParseResult r = parse(c.script);
-        ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.error->line, c.line);
-        EXPECT_NE(r.error->message.find(c.message), std::string::npos) << r.error->message;
-    }
+    expectErrors(cases);
 }
 
 TEST(ScriptParse, DecodesEveryCommand) {
@@ -541,13 +545,7 @@ TEST(ScriptParse, GamepadMovesOneStickOrTriggerWithinItsRange) {
         {"gamepad LeftTrigger -0.5", 1, "gamepad: LeftTrigger takes a VALUE from 0 to 1"},
         {"gamepad RightTrigger 2", 1, "from 0 to 1"},
     };
-    for (const ErrorCase& e : cases) {
-        SCOPED_TRACE(e.script);
-        const ParseResult bad = parse(e.script);
-        ASSERT_FALSE(bad.ok());
-        EXPECT_EQ(bad.error->line, e.line);
-        EXPECT_NE(bad.error->message.find(e.message), std::string::npos) << bad.error->message;
-    }
+    expectErrors(cases);
 }
 
 } // namespace
