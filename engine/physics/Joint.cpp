@@ -170,6 +170,10 @@ float finiteOr(float v, float fallback) {
 // trails by about speed × step / this share, so it sits above the solver's usual 0.2; past 0.5
 // a heavy load on a light hook starts to shake.
 constexpr float kHardStopErp = 0.4f;
+// The same share for locked linear axes: the solver's usual 0.2. A hook resting slack on the
+// ground hangs off the tip like a rod as long as its rope; contact tilts it, and at 0.4 the
+// correction across that lever flung it metres into the air.
+constexpr float kLockedErp = 0.2f;
 
 // Solver passes over each joint per step (contacts keep the world's 10). A heavy body hung
 // from a light one (a 5 t load on a 100 kg hook block) needs many passes before the weight
@@ -354,7 +358,7 @@ void JointSystem::applyLimits(JointSlot& s, const GenericJoint& g) {
         float lo = 1, hi = -1;
         axisRange(soft ? JointMotion::Free : s.motion[i], -limit, limit, lo, hi);
         c.setLimit(i, lo, hi);
-        c.setParam(BT_CONSTRAINT_STOP_ERP, kHardStopErp, i);
+        c.setParam(BT_CONSTRAINT_STOP_ERP, limited ? kHardStopErp : kLockedErp, i);
         c.setBounce(i, limited ? mathf::clamp01(finiteOr(s.bounce, 0)) : 0.0f);
         c.enableSpring(i, false);
         if (soft) {
