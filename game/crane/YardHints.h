@@ -60,8 +60,7 @@ class YardHints : public Component {
 
     /// Standing warnings: shown over the guide while their condition holds.
     static constexpr const char* kTipped = "The crane has tipped over: press Esc, then RESET MACHINE";
-    static constexpr const char* kOverload =
-        "Over the load chart's capacity: set the load down or shorten the radius (BOOM UP, RETRACT)";
+    static constexpr const char* kOverload = "Over the load chart's capacity: set the load down, or BOOM UP / RETRACT";
     static constexpr const char* kSlackRope = "The hoist rope is slack: HOOK UP (Shift + R) takes it up";
 
     /// Before the truck's start: hints when the crane's engine blocks it.
