@@ -42,7 +42,9 @@ Vector3 GenericJoint::worldConnectedAnchor() const {
 
 float GenericJoint::linearSlack() const {
     // The connected anchor is filled in when the joint is built; before that it means nothing.
-    if (!isBuilt()) return 0;
+    // A kinematic body hangs on nothing (a hook just stowed, its joint going at the frame's end).
+    const RigidBody* own = body();
+    if (!isBuilt() || !own || own->isKinematic) return 0;
     if (xMotion != JointMotion::Limited && yMotion != JointMotion::Limited && zMotion != JointMotion::Limited) return 0;
     const float limit = std::isfinite(linearLimit) ? std::max(0.0f, linearLimit) : 0.0f;
     const float slack = limit - (worldAnchor() - worldConnectedAnchor()).magnitude();

@@ -61,7 +61,7 @@ class GenericJoint : public Joint {
     Vector3 worldConnectedAnchor() const;
     /// Metres the limited linear axes can still stretch before the limit holds: `linearLimit`
     /// less the distance between the two anchors, never below 0 (a rope lying slack). 0 while
-    /// the joint is not built or no linear axis is limited.
+    /// the joint is not built, its body is kinematic or no linear axis is limited.
     float linearSlack() const;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/physics/WorldBounds.h"
 
 #include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/RigidBody.h"
@@ -222,7 +223,7 @@ void Respawn::putBack(const Vector3& at) {
 
 float Respawn::tilt() const {
     const float c = Vector3::dot(transform().up(), Vector3::up());
-    return std::acos(std::clamp(c, -1.0f, 1.0f)) * 57.29578f;
+    return std::acos(std::clamp(c, -1.0f, 1.0f)) * mathf::kRad2Deg;
 }
 
 bool Respawn::tipped() const {
