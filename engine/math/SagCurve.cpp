@@ -1,5 +1,6 @@
 #include "engine/math/SagCurve.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sw {
@@ -44,13 +45,22 @@ float sagDepth(float chord, float slack) {
     const double L = chord > 0 ? chord : 0;
     const double S = L + slack;
     if (L < 1e-6) return static_cast<float>(S / 2);
-    // The length grows with the sag; the sag never exceeds half the rope.
+    // Newton on the length, which grows with the sag (dS/dh = (L·sqrt(1 + k²) − S(h)) / h),
+    // kept inside a bracket that halves whenever a step would leave it: the sag never
+    // exceeds half the rope. A few steps from the shallow-sag guess, every frame.
     double lo = 0, hi = S / 2;
-    for (int i = 0; i < 60; ++i) {
-        const double mid = (lo + hi) / 2;
-        (parabolaLength(L, mid) < S ? lo : hi) = mid;
+    double h = std::min(std::sqrt(3 * L * slack / 8), hi / 2);
+    for (int i = 0; i < 40; ++i) {
+        const double f = parabolaLength(L, h) - S;
+        (f < 0 ? lo : hi) = h;
+        const double k = 4 * h / L;
+        const double slope = k < 1e-4 ? 16 * h / (3 * L) : (L * std::sqrt(1 + k * k) - (f + S)) / h;
+        double next = slope > 0 ? h - f / slope : lo - 1;
+        if (!(next > lo && next < hi)) next = (lo + hi) / 2;
+        if (std::fabs(next - h) <= 1e-9 * hi) return static_cast<float>(next);
+        h = next;
     }
-    return static_cast<float>((lo + hi) / 2);
+    return static_cast<float>(h);
 }
 
 void sagCurve(const Vector3& a, const Vector3& b, float slack, const Vector3& down, const Vector3& side,
