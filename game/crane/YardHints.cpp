@@ -42,6 +42,7 @@ const char* YardHints::warning() const {
     if (const Respawn* machine = c ? c->object().getComponentInParent<Respawn>() : nullptr;
         machine && machine->tipped())
         return kTipped;
+    if (Respawn::firstTipped()) return kMachineTipped; // the tow truck or a trailer
     const LoadMomentIndicator* lmi = loadMoment.get();
     if (!lmi || !c || !c->onOffCrane_Bool) return nullptr;
     if (lmi->level() >= 2 && lmi->loadMass() > attachedMass) return kOverload;

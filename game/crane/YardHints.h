@@ -60,6 +60,7 @@ class YardHints : public Component {
 
     /// Standing warnings: shown over the guide while their condition holds.
     static constexpr const char* kTipped = "The crane has tipped over: press Esc, then RESET MACHINE";
+    static constexpr const char* kMachineTipped = "A machine has tipped over: press Esc, then RESET MACHINE";
     static constexpr const char* kOverload = "Over the load chart's capacity: set the load down, or BOOM UP / RETRACT";
     static constexpr const char* kSlackRope = "The hoist rope is slack: HOOK UP (Shift + R) takes it up";
 
