@@ -1,7 +1,6 @@
 #include "game/backhoe/LoosePile.h"
 
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Widget.h"
 
@@ -29,6 +28,24 @@ float halfWidth(const Collider& c) {
     return 0.5f * scale;
 }
 
+// Half extents of the world-axis box around a collider, metres.
+Vector3 boundsHalf(const Collider& c) {
+    if (&c.typeInfo() == &typeInfoOf<BoxCollider>()) {
+        const Vector3& size = static_cast<const BoxCollider&>(c).size;
+        const Vector3 s = c.transform().lossyScale();
+        const Quaternion q = c.transform().rotation();
+        const Vector3 axes[3] = {q * Vector3{std::fabs(size.x * s.x) * 0.5f, 0, 0},
+                                 q * Vector3{0, std::fabs(size.y * s.y) * 0.5f, 0},
+                                 q * Vector3{0, 0, std::fabs(size.z * s.z) * 0.5f}};
+        Vector3 h{};
+        for (const Vector3& a : axes)
+            h = h + Vector3{std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)};
+        return h;
+    }
+    const float r = halfWidth(c);
+    return {r, r, r};
+}
+
 } // namespace
 
 void LoosePile::describe(TypeBuilder<LoosePile>& t) {
@@ -53,7 +70,7 @@ void LoosePile::onFirstFrame() {
         if (!child->activeInHierarchy() || child->getComponent<RigidBody>()) continue;
         Collider* c = child->getComponent<Collider>();
         if (!c || c->isTrigger) continue;
-        still_.push_back({Ref<Collider>(c), c->worldCenter(), 2 * halfWidth(*c), false});
+        still_.push_back({Ref<Collider>(c), c->worldCenter(), boundsHalf(*c), 2 * halfWidth(*c), false});
     }
     work_.reserve(still_.size());
 }
@@ -72,23 +89,16 @@ void LoosePile::onTriggerStay(Collider& other) {
 }
 
 void LoosePile::markNear(const Collider& other) {
-    const float r = reach;
-    if (&other.typeInfo() == &typeInfoOf<BoxCollider>()) {
-        const Vector3& size = static_cast<const BoxCollider&>(other).size;
-        const Vector3 s = other.transform().lossyScale();
-        const Vector3 half{std::fabs(size.x * s.x) * 0.5f + r, std::fabs(size.y * s.y) * 0.5f + r,
-                           std::fabs(size.z * s.z) * 0.5f + r};
-        Physics::overlapBox(other.worldCenter(), half, other.transform().rotation(), hits_);
-    } else {
-        Physics::overlapSphere(other.worldCenter(), halfWidth(other) + r, hits_);
-    }
-    for (const Collider* hit : hits_) {
-        if (hit->isTrigger || hit->attachedRigidBody() || hit->object().parent() != &object()) continue;
-        for (std::size_t i = 0; i < still_.size(); ++i)
-            if (still_[i].shape.get() == hit) {
-                mark(i);
-                break;
-            }
+    // World-axis boxes, the body's grown by the reach: cheap, and never short of a touch.
+    const Vector3 c = other.worldCenter();
+    const Vector3 h = boundsHalf(other) + Vector3{reach, reach, reach};
+    for (std::size_t i = 0; i < still_.size(); ++i) {
+        const Piece& p = still_[i];
+        if (p.due || std::fabs(p.centre.x - c.x) > p.half.x + h.x || std::fabs(p.centre.y - c.y) > p.half.y + h.y ||
+            std::fabs(p.centre.z - c.z) > p.half.z + h.z)
+            continue;
+        const Collider* shape = p.shape.get();
+        if (shape && shape->enabled() && shape->object().activeInHierarchy()) mark(i);
     }
 }
 

@@ -15,10 +15,10 @@ class Collider;
 
 /// Its pieces are the active children of its object that carry a collider and no RigidBody.
 /// They stay static until a collider of a body that is not one of the pieces overlaps the
-/// trigger on this object and comes within `reach` metres of a piece. That piece, and every
-/// still piece resting on it or on one loosened with it (its centre more than half a piece
-/// higher, less than a piece width across), becomes a body at rest at the next physics step.
-/// Loose pieces stay bodies.
+/// trigger on this object and comes within `reach` metres of a piece (their world-axis boxes).
+/// That piece, and every still piece resting on it or on one loosened with it (its centre more
+/// than half a piece higher, less than a piece width across), becomes a body at rest at the
+/// next physics step. Loose pieces stay bodies.
 class LoosePile : public Component {
     SW_COMPONENT(LoosePile)
   public:
@@ -45,6 +45,7 @@ class LoosePile : public Component {
     struct Piece {
         Ref<Collider> shape; // its solid collider
         Vector3 centre;      // world centre when still (still pieces do not move)
+        Vector3 half;        // half extents of its world-axis box
         float across = 0;    // its width across the ground, metres
         bool due = false;    // loosens at the next step
     };
@@ -53,7 +54,6 @@ class LoosePile : public Component {
 
     std::vector<Piece> still_;      // pieces not yet loose, in child order
     std::vector<std::size_t> work_; // pieces whose load is still to be loosened with them
-    std::vector<Collider*> hits_;   // overlap query results, kept for their storage
     bool anyDue_ = false;
     int loosened = 0; // pieces made bodies so far
 };
