@@ -281,8 +281,8 @@ struct PhysicsWorld::Impl {
     BodySlot* findOwner(const Collider& c) const {
         for (const SceneObject* o = &c.object(); o; o = o->parent())
             for (const auto& comp : o->components())
-                if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->slot() && !rb->isBeingDestroyed())
-                    return rb->slot();
+                if (comp->isKind(RigidBody::listKind()) && !comp->isBeingDestroyed())
+                    if (BodySlot* slot = static_cast<RigidBody*>(comp.get())->slot()) return slot;
         return nullptr;
     }
 
@@ -1432,18 +1432,28 @@ bool movedThisStep(const btCollisionObject* object) {
 
 // ---- PhysicsWorld -------------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()), bounds_(physics_detail::makeBoundsKeeper(*this)) {}
+namespace {
+// What PhysicsWorld passes as its backend tag.
+const char kWorldTag = 0;
+
+PhysicsWorld* worldOf(PhysicsBackend* b) {
+    return b && b->tag() == &kWorldTag ? static_cast<PhysicsWorld*>(b) : nullptr;
+}
+} // namespace
+
+PhysicsWorld::PhysicsWorld()
+    : PhysicsBackend(&kWorldTag), impl_(std::make_unique<Impl>()), bounds_(physics_detail::makeBoundsKeeper(*this)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld* PhysicsWorld::current() {
     Engine* e = Engine::current();
-    return e ? dynamic_cast<PhysicsWorld*>(e->physics()) : nullptr;
+    return e ? worldOf(e->physics()) : nullptr;
 }
 
 PhysicsWorld* PhysicsWorld::ensure() {
     Engine* e = Engine::current();
     if (!e) return nullptr;
-    if (auto* w = dynamic_cast<PhysicsWorld*>(e->physics())) return w;
+    if (PhysicsWorld* w = worldOf(e->physics())) return w;
     auto w = std::make_unique<PhysicsWorld>();
     PhysicsWorld* raw = w.get();
     e->setPhysics(std::move(w));
