@@ -74,7 +74,7 @@ BENCHMARK(BM_FrameWithProps)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(bench::kPlayFrames - bench::playFrame(kWarmSeconds))
-    ->Repetitions(5);
+    ->Repetitions(9);
 
 } // namespace
 
