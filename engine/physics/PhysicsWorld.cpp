@@ -1834,8 +1834,9 @@ btTransform poseInAncestor(const SceneObject& object, const Vector3& localPoint,
 RigidBody* carryingBody(const RigidBody& part) {
     for (const SceneObject* o = part.object().parent(); o; o = o->parent())
         for (const auto& comp : o->components()) {
-            auto* rb = dynamic_cast<RigidBody*>(comp.get());
-            if (!rb || !rb->slot() || rb->isBeingDestroyed()) continue;
+            if (!comp->isKind(RigidBody::listKind())) continue;
+            auto* rb = static_cast<RigidBody*>(comp.get());
+            if (!rb->slot() || rb->isBeingDestroyed()) continue;
             if (!rb->isKinematic) return rb;
             break; // a kinematic part on a kinematic part: look further up
         }
