@@ -4,6 +4,7 @@
 #include "engine/scene/Value.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,6 +120,7 @@ enum class CommandKind {
     PrefsSet,
     Screenshot,
     AdsClose,
+    Seed,
 };
 enum class KeyAction { Down, Up, Tap };
 /// What a global `expect` reads: the scene name, the time scale, a preference, the quality
@@ -142,6 +144,7 @@ struct Command {
     Subject subject = Subject::Object;
     Op op = Op::Eq;
     std::optional<double> tolerance; ///< only with ~
+    std::uint64_t seed = 0;          ///< seed: what the game's random numbers restart from
 };
 
 struct Script {

@@ -518,5 +518,27 @@ TEST(ScriptParse, ObjectsNamedLikeGlobalSubjectsStayObjects) {
     EXPECT_EQ(c[3].args[0].token, Q("two words"));
 }
 
+TEST(ScriptParse, SeedTakesAnyWhole64BitNumber) {
+    const ParseResult r = parse("seed 0\nseed 16\nseed 18446744073709551615\n");
+    ASSERT_TRUE(r.ok()) << r.error->message;
+    const auto& c = r.script.commands;
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].kind, CommandKind::Seed);
+    EXPECT_EQ(c[0].seed, 0u);
+    EXPECT_EQ(c[1].seed, 16u);
+    EXPECT_EQ(c[2].seed, 18446744073709551615u);
+
+    for (const char* bad :
+         {"seed -1", "seed 1.5", "seed 1e3", "seed 18446744073709551616", "seed \"7\"", "seed 7x", "seed (1, 2, 3)"}) {
+        SCOPED_TRACE(bad);
+        const ParseResult e = parse(bad);
+        ASSERT_FALSE(e.ok());
+        EXPECT_NE(e.error->message.find("seed: N must be a whole number"), std::string::npos) << e.error->message;
+    }
+    const ParseResult none = parse("seed");
+    ASSERT_FALSE(none.ok());
+    EXPECT_NE(none.error->message.find("usage: seed N"), std::string::npos) << none.error->message;
+}
+
 } // namespace
 } // namespace sw::script
