@@ -516,8 +516,6 @@ struct PhysicsWorld::Impl {
                     shifted.setOrigin(pose.getOrigin() - toBt(b.com));
                     static_cast<btCompoundShape*>(b.shape.get())->updateChildTransform(c.childIndex, shifted, true);
                     b.body->activate(true);
-                    // Whatever rests on the part (a load on lowering forks) must not sleep on in the air.
-                    markMoved(b);
                 }
             }
         }
