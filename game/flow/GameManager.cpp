@@ -54,6 +54,8 @@ void GameManager::AddCargo() {
 }
 
 void GameManager::GameOver() {
+    // A countdown at 0 calls again every frame, also in the frame that leaves the level.
+    if (leaving) return;
     if (Text* t = txtCollected.get()) t->setInt(CollectedCargo);
     if (Text* t = txtMoney.get()) t->setInt(money());
     if (SceneObject* p = panelGameOver.get()) p->setActive(true);
@@ -73,12 +75,12 @@ void GameManager::Unpause() {
 void GameManager::Restart() {
     Time::setScale(1);
     SceneManager& scenes = SceneManager::current();
-    scenes.loadScene(scenes.activeBuildIndex());
+    leaving = scenes.loadScene(scenes.activeBuildIndex());
 }
 
 void GameManager::BackToMenu() {
     Time::setScale(1);
-    SceneManager::current().loadScene(0);
+    leaving = SceneManager::current().loadScene(0);
 }
 
 void GameManager::QuitGame() {
