@@ -75,12 +75,15 @@ void GameManager::Unpause() {
 void GameManager::Restart() {
     Time::setScale(1);
     SceneManager& scenes = SceneManager::current();
-    leaving = scenes.loadScene(scenes.activeBuildIndex());
+    // Marked first: between frames the load replaces this level (and this component) at once.
+    leaving = true;
+    if (!scenes.loadScene(scenes.activeBuildIndex())) leaving = false;
 }
 
 void GameManager::BackToMenu() {
     Time::setScale(1);
-    leaving = SceneManager::current().loadScene(0);
+    leaving = true;
+    if (!SceneManager::current().loadScene(0)) leaving = false;
 }
 
 void GameManager::QuitGame() {
