@@ -883,6 +883,9 @@ struct ScenarioRunner::Session {
             Input::addMouseDelta(static_cast<float>(cmd.numbers[0]), static_cast<float>(cmd.numbers[1]),
                                  static_cast<float>(cmd.numbers[2]));
             break;
+        case CommandKind::Gamepad:
+            Input::setGamepadAxis(cmd.gamepadAxis, static_cast<float>(cmd.numbers[0]));
+            break;
         case CommandKind::Press:
         case CommandKind::Release:
         case CommandKind::Click:

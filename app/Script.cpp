@@ -490,6 +490,7 @@ constexpr Usage kUsages[] = {
     {"screenshot", "screenshot FILE", 1, 1},
     {"ads", "ads close", 1, 1},
     {"seed", "seed N", 1, 1},
+    {"gamepad", "gamepad LeftX|LeftY|RightX|RightY|LeftTrigger|RightTrigger VALUE", 2, 2},
 };
 
 /// A bound that keeps frame counts exact in a double and a run finite.
@@ -589,6 +590,18 @@ struct LineParser {
         } else if (name == "mouse") {
             cmd.kind = CK::Mouse;
             cmd.numbers = {number(0, "DX"), number(1, "DY"), args.size() > 2 ? number(2, "SCROLL") : 0.0};
+        } else if (name == "gamepad") {
+            cmd.kind = CK::Gamepad;
+            cmd.target = text(0, "AXIS");
+            const auto a = gamepadAxisFromName(cmd.target);
+            if (!a)
+                fail("gamepad: unknown axis \"" + cmd.target +
+                     "\" (LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger)");
+            cmd.gamepadAxis = *a;
+            cmd.numbers = {number(1, "VALUE")};
+            const bool trigger = *a == GamepadAxis::LeftTrigger || *a == GamepadAxis::RightTrigger;
+            if (cmd.numbers[0] < (trigger ? 0 : -1) || cmd.numbers[0] > 1)
+                fail("gamepad: " + cmd.target + " takes a VALUE from " + (trigger ? "0" : "-1") + " to 1");
         } else if (name == "press" || name == "release" || name == "click") {
             cmd.kind = name == "press" ? CK::Press : name == "release" ? CK::Release : CK::Click;
             cmd.target = text(0, "PATH");

@@ -121,6 +121,7 @@ enum class CommandKind {
     Screenshot,
     AdsClose,
     Seed,
+    Gamepad,
 };
 enum class KeyAction { Down, Up, Tap };
 /// What a global `expect` reads: the scene name, the time scale, a preference, the quality
@@ -136,7 +137,8 @@ struct Command {
     std::string target;          ///< object path, scene name/file, file, axis name, prefs or ads key, log text
     std::string member;          ///< Component.handler for call, the property text for set/expect
     Property property;           ///< set, and expect on an object
-    std::vector<double> numbers; ///< dt, frames, run, timescale, axis, mouse, slider, drag
+    std::vector<double> numbers; ///< dt, frames, run, timescale, axis, mouse, slider, drag, gamepad
+    GamepadAxis gamepadAxis = GamepadAxis::LeftX; ///< gamepad
     KeyAction keyAction = KeyAction::Down;
     Key key = Key::None;
     bool on = false;       ///< toggle

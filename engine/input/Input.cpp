@@ -42,6 +42,9 @@ static_assert(kKeyNames[static_cast<std::size_t>(Key::Z)] == "Z");
 static_assert(kKeyNames[static_cast<std::size_t>(Key::UpArrow)] == "UpArrow");
 static_assert(kKeyNames[static_cast<std::size_t>(Key::Mouse2)] == "Mouse2");
 
+constexpr std::array<std::string_view, static_cast<std::size_t>(GamepadAxis::Count)> kGamepadAxisNames = {
+    "LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"};
+
 constexpr float kAxisSensitivity = 3.0f; // units per second, both rising and falling back
 constexpr float kStickDeadZone = 0.19f;
 
@@ -201,6 +204,17 @@ std::optional<Key> keyFromName(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view gamepadAxisName(GamepadAxis a) {
+    const auto i = static_cast<std::size_t>(a);
+    return i < kGamepadAxisNames.size() ? kGamepadAxisNames[i] : std::string_view{};
+}
+
+std::optional<GamepadAxis> gamepadAxisFromName(std::string_view name) {
+    for (std::size_t i = 0; i < kGamepadAxisNames.size(); ++i)
+        if (kGamepadAxisNames[i] == name) return static_cast<GamepadAxis>(i);
+    return std::nullopt;
+}
+
 bool Input::getKey(Key k) {
     return validKey(k) && pressed(k);
 }
@@ -279,8 +293,12 @@ void Input::beginFrame(float unscaledDelta) {
     g.stepFraction = 1.0f;
     const float stickX = g.stick[static_cast<std::size_t>(GamepadAxis::LeftX)];
     const float stickY = g.stick[static_cast<std::size_t>(GamepadAxis::LeftY)];
+    // The triggers are a pad's pedals: right drives, left brakes or backs up.
+    const float triggers = g.stick[static_cast<std::size_t>(GamepadAxis::RightTrigger)] -
+                           g.stick[static_cast<std::size_t>(GamepadAxis::LeftTrigger)];
     advance(g.horizontal, combineStick(keyTarget(Key::D, Key::RightArrow, Key::A, Key::LeftArrow), stickX), dt);
-    advance(g.vertical, combineStick(keyTarget(Key::W, Key::UpArrow, Key::S, Key::DownArrow), stickY), dt);
+    advance(g.vertical,
+            combineStick(combineStick(keyTarget(Key::W, Key::UpArrow, Key::S, Key::DownArrow), stickY), triggers), dt);
 
     g.mouseDx = g.mouseDxPending;
     g.mouseDy = g.mouseDyPending;
@@ -346,10 +364,17 @@ void Input::setMousePosition(float x, float y) {
     g.mouseY = y;
 }
 
+float Input::gamepadAxis(GamepadAxis a) {
+    const auto i = static_cast<std::size_t>(a);
+    return i < kStickCount ? g.stick[i] : 0.0f;
+}
+
 void Input::setGamepadAxis(GamepadAxis a, float value) {
     const auto i = static_cast<std::size_t>(a);
     if (i >= kStickCount) return;
-    g.stickPending[i] = clampUnit(finiteOrZero(value));
+    const float v = clampUnit(finiteOrZero(value));
+    const bool trigger = a == GamepadAxis::LeftTrigger || a == GamepadAxis::RightTrigger;
+    g.stickPending[i] = trigger ? std::max(0.0f, v) : v;
 }
 
 void Input::setVirtualAxis(std::string_view name, float value) {

@@ -126,6 +126,11 @@ std::optional<Key> keyFromName(std::string_view name);
 /// Gamepad sticks and buttons the window feeds (GLFW's standard mapping).
 enum class GamepadAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
+/// The name scripts give a gamepad axis ("LeftX", "RightTrigger"); empty outside the enum.
+std::string_view gamepadAxisName(GamepadAxis a);
+/// Parses a gamepad axis name as gamepadAxisName writes it; nullopt when unknown.
+std::optional<GamepadAxis> gamepadAxisFromName(std::string_view name);
+
 /// How mouse-look takes the pointer in a window.
 enum class MouseLook : std::uint8_t {
     /// The pointer stays free for the on-screen buttons; the view turns while the right
@@ -157,16 +162,21 @@ class Input {
     /// Went up this frame.
     static bool getKeyUp(Key k);
     /// Named axes: "Horizontal", "Vertical" (keys A/D, Left/Right and W/S, Up/Down plus the
-    /// left gamepad stick, smoothed: rises at 3 units/s, falls back at 3 units/s, snaps to 0
-    /// when reversing, like desktop players expect), "Mouse X", "Mouse Y", "Mouse ScrollWheel"
+    /// left gamepad stick, and on "Vertical" the right trigger minus the left one; smoothed:
+    /// rises at 3 units/s, falls back at 3 units/s, snaps to 0 when reversing, like desktop
+    /// players expect), "Mouse X", "Mouse Y", "Mouse ScrollWheel"
     /// (this frame's deltas, unsmoothed), or a virtual axis written by on-screen controls.
     /// Unknown names read 0. A held axis (scenario `axis NAME V`) reads exactly V.
     /// Inside a physics step the smoothed axes read their value at the moment that step ends
     /// (see setStepFraction), so what a drivetrain feels does not depend on the frame rate.
     static float getAxis(std::string_view name);
     /// As getAxis but unsmoothed: −1, 0 or 1 from keys, raw stick value otherwise.
-    /// The stick counts once past a 0.19 dead zone, and only when it asks for more than the keys.
+    /// The stick (and the triggers) count once past a 0.19 dead zone, and only when they ask
+    /// for more than the keys.
     static float getAxisRaw(std::string_view name);
+    /// A gamepad stick (−1 to 1, up and right positive) or trigger (0 released to 1) as fed
+    /// at the last beginFrame; 0 without a gamepad.
+    static float gamepadAxis(GamepadAxis a);
     /// Axis units a pixel of pointer motion makes at sensitivity 1: 0.04, so the orbit
     /// cameras' 5 degrees a unit of yaw turn 0.2 degrees a pixel.
     static constexpr float kMouseUnitsPerPixel = 0.04f;
@@ -202,7 +212,8 @@ class Input {
     /// right button is held with HoldRightButton.
     static bool mouseLookActive();
     static void setMousePosition(float x, float y);
-    /// Clamped to [−1, 1]; like key events, takes effect at the next beginFrame.
+    /// Sticks clamped to [−1, 1] (up positive), triggers to [0, 1]; like key events, takes
+    /// effect at the next beginFrame. The value stays until fed again, as a polled pad's does.
     static void setGamepadAxis(GamepadAxis a, float value);
     /// Virtual axes (on-screen joysticks, steering wheel): a value per name, read by getAxis.
     /// Writing a name that is a named axis ("Horizontal") overrides it while set.

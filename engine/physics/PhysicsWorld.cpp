@@ -1461,6 +1461,33 @@ bool layerOk(const ColliderSlot& c, std::uint32_t mask) {
     return (mask >> c.layer) & 1u;
 }
 
+btVector3 worldNormal(const btVector3& n, bool inWorldSpace, const btCollisionObject& o) {
+    btVector3 w = inWorldSpace ? n : o.getWorldTransform().getBasis() * n;
+    if (w.length2() > 0) w.normalize();
+    return w;
+}
+
+RaycastHit hitOn(const ColliderSlot& c, const btVector3& point, const btVector3& normal, float distance) {
+    RaycastHit h;
+    h.point = fromBt(point);
+    h.normal = fromBt(normal);
+    h.distance = distance;
+    h.collider = c.collider;
+    h.rigidBody = c.owner ? c.owner->rb : nullptr;
+    return h;
+}
+
+// Lists of all hits hold one per collider, the nearest; true when `h` is a new collider's.
+bool addNearest(std::vector<RaycastHit>& all, const RaycastHit& h) {
+    for (RaycastHit& e : all)
+        if (e.collider == h.collider) {
+            if (h.distance < e.distance) e = h;
+            return false;
+        }
+    all.push_back(h);
+    return true;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
     std::uint32_t mask = kAllLayers;
     bool hitTriggers = false;
@@ -1487,24 +1514,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderSlot* c = PhysicsWorld::Impl::colliderFor(r.m_collisionObject, child);
         if (!c || !layerOk(*c, mask)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.length2() > 0) n.normalize();
+        const btVector3 n = worldNormal(r.m_hitNormalLocal, normalInWorldSpace, *r.m_collisionObject);
         if (all) {
-            RaycastHit h;
-            h.point = fromBt(from.lerp(to, r.m_hitFraction));
-            h.normal = fromBt(n);
-            h.distance = r.m_hitFraction * length;
-            h.collider = c->collider;
-            h.rigidBody = c->owner ? c->owner->rb : nullptr;
-            // One hit per collider: the nearest.
-            for (RaycastHit& e : *all)
-                if (e.collider == h.collider) {
-                    if (h.distance < e.distance) e = h;
-                    return m_closestHitFraction;
-                }
-            all->push_back(h);
-            m_collisionObject = r.m_collisionObject;
+            if (addNearest(*all, hitOn(*c, from.lerp(to, r.m_hitFraction), n, r.m_hitFraction * length)))
+                m_collisionObject = r.m_collisionObject;
             return m_closestHitFraction;
         }
         if (r.m_hitFraction <= m_closestHitFraction) {
@@ -1514,6 +1527,32 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
             bestNormal = n;
             bestObject = r.m_collisionObject;
         }
+        return m_closestHitFraction;
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    std::uint32_t mask = kAllLayers;
+    bool hitTriggers = false;
+    std::vector<RaycastHit>* all = nullptr;
+    float length = 0;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kBodyObject) return true;
+        if (o->getUserIndex() != kColliderObject) return false;
+        const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
+        if (c->isTrigger && !hitTriggers) return false;
+        return layerOk(*c, mask);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderSlot* c = PhysicsWorld::Impl::colliderFor(r.m_hitCollisionObject, child);
+        if (!c || (c->isTrigger && !hitTriggers) || !layerOk(*c, mask)) return m_closestHitFraction;
+        const btVector3 n = worldNormal(r.m_hitNormalLocal, normalInWorldSpace, *r.m_hitCollisionObject);
+        addNearest(*all, hitOn(*c, r.m_hitPointLocal, n, r.m_hitFraction * length));
+        // Keeps the sweep going past this hit, so every collider along the way is reported.
         return m_closestHitFraction;
     }
 };
@@ -1632,6 +1671,30 @@ std::size_t PhysicsWorld::raycastAll(const Vector3& origin, const Vector3& direc
     return out.size();
 }
 
+std::size_t PhysicsWorld::sphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
+                                        float maxDistance, std::vector<RaycastHit>& out, std::uint32_t layerMask,
+                                        bool hitTriggers) const {
+    out.clear();
+    if (!origin.isFinite() || !direction.isFinite() || !std::isfinite(radius) || radius <= 0 ||
+        std::isnan(maxDistance) || maxDistance <= 0)
+        return 0;
+    const Vector3 dir = direction.normalized();
+    if (dir.sqrMagnitude() == 0) return 0;
+    const float len = std::min(maxDistance, kMaxRayLength);
+    SweepCallback cb;
+    cb.mask = layerMask;
+    cb.hitTriggers = hitTriggers;
+    cb.all = &out;
+    cb.length = len;
+    impl_->flush();
+    btSphereShape sphere(radius);
+    const btTransform from(btQuaternion::getIdentity(), toBt(origin));
+    const btTransform to(btQuaternion::getIdentity(), toBt(origin + dir * len));
+    impl_->world.convexSweepTest(&sphere, from, to, cb);
+    std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return out.size();
+}
+
 std::size_t PhysicsWorld::overlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
                                         std::uint32_t layerMask, bool hitTriggers) const {
     if (!center.isFinite() || !std::isfinite(radius) || radius <= 0) {
@@ -1668,6 +1731,15 @@ std::size_t raycastAll(const Vector3& origin, const Vector3& direction, float ma
     out.clear();
     PhysicsWorld* w = PhysicsWorld::current();
     return w ? w->raycastAll(origin, direction, maxDistance, out, layerMask, hitTriggers) : 0;
+}
+std::size_t sphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                          std::vector<RaycastHit>& out, std::uint32_t layerMask, bool hitTriggers) {
+    PhysicsWorld* w = PhysicsWorld::current();
+    if (!w) {
+        out.clear();
+        return 0;
+    }
+    return w->sphereCastAll(origin, radius, direction, maxDistance, out, layerMask, hitTriggers);
 }
 std::size_t overlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, std::uint32_t layerMask,
                           bool hitTriggers) {

@@ -83,6 +83,14 @@ class PhysicsWorld : public PhysicsBackend {
     std::size_t raycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                            std::vector<RaycastHit>& out, std::uint32_t layerMask = kAllLayers,
                            bool hitTriggers = false) const;
+    /// Every collider a sphere of `radius` metres meets when swept from `origin` along
+    /// `direction` for `maxDistance` metres (one hit per collider, the first contact, nearest
+    /// first) into `out` (cleared first); returns the count. `distance` is how far the
+    /// sphere's centre travelled, `point` the contact. A collider the sphere already overlaps
+    /// at `origin` may go unreported. Reuses `out`'s storage.
+    std::size_t sphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                              std::vector<RaycastHit>& out, std::uint32_t layerMask = kAllLayers,
+                              bool hitTriggers = false) const;
     /// Colliders overlapping the sphere (world centre, radius in metres), into `out` (cleared
     /// first) in registration order; returns the count.
     std::size_t overlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
@@ -111,6 +119,9 @@ std::optional<RaycastHit> raycast(const Vector3& origin, const Vector3& directio
 /// See PhysicsWorld::raycastAll.
 std::size_t raycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, std::vector<RaycastHit>& out,
                        std::uint32_t layerMask = kAllLayers, bool hitTriggers = false);
+/// See PhysicsWorld::sphereCastAll.
+std::size_t sphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                          std::vector<RaycastHit>& out, std::uint32_t layerMask = kAllLayers, bool hitTriggers = false);
 /// See PhysicsWorld::overlapSphere.
 std::size_t overlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
                           std::uint32_t layerMask = kAllLayers, bool hitTriggers = false);

@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "game/cameras/ViewClearance.h"
 
 #include <algorithm>
 
@@ -24,13 +25,6 @@ constexpr float kMinPulledRadius = 0.2f;
 // Stepping the view back out of the followed machine: metres a step, and at most this many.
 constexpr float kStepOut = 0.5f;
 constexpr int kMaxStepsOut = 60;
-
-const SceneObject& rootOf(const SceneObject& o) {
-    const SceneObject* r = &o;
-    while (r->parent())
-        r = r->parent();
-    return *r;
-}
 
 } // namespace
 
@@ -101,8 +95,8 @@ void OrbitCamera::pullIn(const SceneObject& target, bool zooms) {
     float radius = zooms ? std::max(distance, kMinZoomRadius) : distance;
     Vector3 drawn = centre + back * radius;
     if (radius > kMinPulledRadius) {
-        const SceneObject& machine = rootOf(target);
-        auto own = [&](const Collider* c) { return c && &rootOf(c->object()) == &machine; };
+        const SceneObject& machine = view_clearance::machineOf(target);
+        auto own = [&](const Collider* c) { return view_clearance::onMachine(c, machine); };
         auto inMachine = [&](const Vector3& p) {
             Physics::overlapSphere(p, kClearance, overlaps_);
             return std::any_of(overlaps_.begin(), overlaps_.end(), own);

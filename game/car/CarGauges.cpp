@@ -1,6 +1,7 @@
 #include "game/car/CarGauges.h"
 
 #include "engine/math/Mathf.h"
+#include "engine/physics/RigidBody.h"
 
 #include <cmath>
 #include <cstdio>
@@ -39,8 +40,11 @@ void CarDashboard::onFrame() {
     const float mph = c->CurrentSpeed();
     const float shown = kph ? mph * (NewCarController::kKph / NewCarController::kMph) : mph;
     const int speed = static_cast<int>(std::lround(mathf::isFinite(shown) ? shown : 0.0f));
-    // Reversing: the brake input drives the car backwards once it is slow.
-    const int gear = c->brakeInput() > 0 && c->accelInput() == 0 && mph <= 5 ? -1 : c->gear();
+    // Reversing: the brake input drives the car backwards once it is slow, and keeps it going
+    // backwards past 5 mph.
+    const RigidBody* body = c->getComponent<RigidBody>();
+    const bool backwards = body && Vector3::dot(body->velocity, c->transform().forward()) < 0;
+    const int gear = c->brakeInput() > 0 && c->accelInput() == 0 && (mph <= 5 || backwards) ? -1 : c->gear();
     char buf[32];
     if (Text* t = speedText.get(); t && speed != shownSpeed_) {
         std::snprintf(buf, sizeof buf, "%d %s", speed, kph ? "km/h" : "mph");

@@ -278,6 +278,16 @@ struct ErrorCase {
     const char* message;
 };
 
+void expectErrors(const std::vector<ErrorCase>& cases) {
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ParseResult r = parse(c.script);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error->line, c.line);
+        EXPECT_NE(r.error->message.find(c.message), std::string::npos) << r.error->message;
+    }
+}
+
 TEST(ScriptParse, ReportsTheFirstErrorWithItsLine) {
     const std::vector<ErrorCase> cases = {
         {"jump 3", 1, "unknown command \"jump\""},
@@ -368,13 +378,7 @@ TEST(ScriptParse, ReportsTheFirstErrorWithItsLine) {
         {"prefs reset", 1, "prefs: expected clear or set, got \"reset\""},
         {"prefs set k (1, 2)", 1, "bad vector"},
     };
-    for (const ErrorCase& c : cases) {
-        SCOPED_TRACE(c.script);
-        const ParseResult r = parse(c.script);
-        ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.error->line, c.line);
-        EXPECT_NE(r.error->message.find(c.message), std::string::npos) << r.error->message;
-    }
+    expectErrors(cases);
 }
 
 TEST(ScriptParse, DecodesEveryCommand) {
@@ -528,16 +532,43 @@ TEST(ScriptParse, SeedTakesAnyWhole64BitNumber) {
     EXPECT_EQ(c[1].seed, 16u);
     EXPECT_EQ(c[2].seed, 18446744073709551615u);
 
-    for (const char* bad :
-         {"seed -1", "seed 1.5", "seed 1e3", "seed 18446744073709551616", "seed \"7\"", "seed 7x", "seed (1, 2, 3)"}) {
-        SCOPED_TRACE(bad);
-        const ParseResult e = parse(bad);
-        ASSERT_FALSE(e.ok());
-        EXPECT_NE(e.error->message.find("seed: N must be a whole number"), std::string::npos) << e.error->message;
-    }
-    const ParseResult none = parse("seed");
-    ASSERT_FALSE(none.ok());
-    EXPECT_NE(none.error->message.find("usage: seed N"), std::string::npos) << none.error->message;
+    const char* whole = "seed: N must be a whole number from 0 to 18446744073709551615";
+    expectErrors({
+        {"seed", 1, "seed: expected 1 argument, got 0 (usage: seed N)"},
+        {"seed -1", 1, whole},
+        {"seed 1.5", 1, whole},
+        {"seed 1e3", 1, whole},
+        {"seed 18446744073709551616", 1, whole},
+        {"seed \"7\"", 1, whole},
+        {"seed 7x", 1, whole},
+        {"seed (1, 2, 3)", 1, whole},
+    });
+}
+
+TEST(ScriptParse, GamepadMovesOneStickOrTriggerWithinItsRange) {
+    const ParseResult r = parse("gamepad LeftX -1\ngamepad LeftY 0.5\ngamepad RightTrigger 1\ngamepad LeftTrigger 0\n");
+    ASSERT_TRUE(r.ok()) << r.error->message;
+    const auto& c = r.script.commands;
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0].kind, CommandKind::Gamepad);
+    EXPECT_EQ(c[0].gamepadAxis, GamepadAxis::LeftX);
+    EXPECT_EQ(c[0].numbers, std::vector<double>{-1});
+    EXPECT_EQ(c[1].gamepadAxis, GamepadAxis::LeftY);
+    EXPECT_EQ(c[2].gamepadAxis, GamepadAxis::RightTrigger);
+    EXPECT_EQ(c[3].gamepadAxis, GamepadAxis::LeftTrigger);
+
+    const std::vector<ErrorCase> cases = {
+        {"gamepad LeftX", 1, "gamepad: expected 2 arguments, got 1"},
+        {"gamepad Throttle 1", 1, "gamepad: unknown axis \"Throttle\""},
+        {"gamepad leftx 1", 1, "unknown axis"},
+        {"gamepad LeftX fast", 1, "gamepad: VALUE must be a number"},
+        {"gamepad LeftX 1.5", 1, "gamepad: LeftX takes a VALUE from -1 to 1"},
+        {"gamepad RightY -1.01", 1, "from -1 to 1"},
+        // triggers rest at 0: a pulled-back trigger is not a thing
+        {"gamepad LeftTrigger -0.5", 1, "gamepad: LeftTrigger takes a VALUE from 0 to 1"},
+        {"gamepad RightTrigger 2", 1, "from 0 to 1"},
+    };
+    expectErrors(cases);
 }
 
 } // namespace

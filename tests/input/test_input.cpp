@@ -225,6 +225,47 @@ TEST_F(InputTest, StickDeadZoneAndCombinationWithKeys) {
     }
 }
 
+// The triggers are a pad's pedals on "Vertical": right drives, left brakes or backs up.
+TEST_F(InputTest, TriggersDriveTheVerticalAxis) {
+    struct Case {
+        float left, right, stickY;
+        Key key;
+        float vertical;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 0.0f, Key::None, 1.0f},   // right drives
+        {1.0f, 0.0f, 0.0f, Key::None, -1.0f},  // left brakes
+        {0.3f, 0.8f, 0.0f, Key::None, 0.5f},   // both pulled: the difference
+        {0.9f, 1.0f, 0.0f, Key::None, 0.0f},   // inside the dead zone
+        {0.0f, 0.4f, -0.9f, Key::None, -0.9f}, // the stick asks for more
+        {0.0f, 0.6f, 0.0f, Key::S, -1.0f},     // and so do the keys
+        {-1.0f, 0.0f, 0.0f, Key::None, 0.0f},  // a trigger never reads below rest
+    };
+    for (const Case& c : cases) {
+        Input::reset();
+        SCOPED_TRACE(::testing::Message() << "triggers " << c.left << " / " << c.right << ", stick " << c.stickY
+                                          << ", key " << keyName(c.key));
+        Input::setGamepadAxis(GamepadAxis::LeftTrigger, c.left);
+        Input::setGamepadAxis(GamepadAxis::RightTrigger, c.right);
+        Input::setGamepadAxis(GamepadAxis::LeftY, c.stickY);
+        Input::setKey(c.key, true);
+        Input::beginFrame(0.1f);
+        EXPECT_NEAR(Input::getAxisRaw("Vertical"), c.vertical, 1e-6f);
+        EXPECT_EQ(Input::getAxisRaw("Horizontal"), 0.0f);
+        EXPECT_GE(Input::gamepadAxis(GamepadAxis::LeftTrigger), 0.0f);
+    }
+}
+
+TEST_F(InputTest, GamepadAxesHaveTheirScriptNames) {
+    for (int i = 0; i < static_cast<int>(GamepadAxis::Count); ++i) {
+        const auto a = static_cast<GamepadAxis>(i);
+        EXPECT_EQ(gamepadAxisFromName(gamepadAxisName(a)), a) << gamepadAxisName(a);
+    }
+    EXPECT_EQ(gamepadAxisName(GamepadAxis::RightTrigger), "RightTrigger");
+    EXPECT_FALSE(gamepadAxisFromName("Count").has_value());
+    EXPECT_FALSE(gamepadAxisFromName("").has_value());
+}
+
 TEST_F(InputTest, StickTakesEffectAtNextFrame) {
     Input::beginFrame(0.1f);
     Input::setGamepadAxis(GamepadAxis::LeftX, 0.7f);

@@ -98,6 +98,39 @@ TEST(Raycast, AllHitsComeNearestFirstOncePerCollider) {
     EXPECT_EQ(hits[0].collider, s.wall);
 }
 
+TEST(SphereCast, SweptSphereMeetsWhatARayWouldMissNearestFirst) {
+    Row s;
+    s.steps(1);
+    std::vector<RaycastHit> hits;
+    // The centre stops half a metre (the radius) short of each face.
+    ASSERT_EQ(s.world().sphereCastAll({0, 0, 0}, 0.5f, {1, 0, 0}, 100, hits, kAllLayers, true), 4u);
+    EXPECT_EQ(hits[0].collider, s.wall);
+    EXPECT_NEAR(hits[0].distance, 2.0f, 0.05f);
+    EXPECT_NEAR(hits[0].normal.x, -1, 1e-3f);
+    EXPECT_NEAR(hits[0].point.x, 2.5f, 0.05f);
+    EXPECT_EQ(hits[1].collider, s.trigger);
+    EXPECT_NEAR(hits[1].distance, 4.0f, 0.05f);
+    EXPECT_EQ(hits[2].collider, s.bodyBox);
+    EXPECT_EQ(hits[2].rigidBody, s.body);
+    EXPECT_EQ(hits[3].collider, s.bodyPart);
+    EXPECT_NEAR(hits[3].distance, 9.0f, 0.05f);
+    // Triggers only when asked; the sweep's length and layers bound it as a ray's do.
+    EXPECT_EQ(s.world().sphereCastAll({0, 0, 0}, 0.5f, {1, 0, 0}, 100, hits), 3u);
+    EXPECT_EQ(s.world().sphereCastAll({0, 0, 0}, 0.5f, {1, 0, 0}, 1.9f, hits), 0u);
+    EXPECT_EQ(s.world().sphereCastAll({0, 0, 0}, 0.5f, {1, 0, 0}, 100, hits, kAllLayers & ~(1u << 2)), 2u);
+    // Passing 0.9 m above the wall's centre line a ray misses its top edge; the sphere does not.
+    EXPECT_EQ(s.world().raycastAll({0, 0.9f, 0}, {1, 0, 0}, 2.9f, hits), 0u);
+    EXPECT_EQ(s.world().sphereCastAll({0, 0.9f, 0}, 0.5f, {1, 0, 0}, 2.9f, hits), 1u);
+    EXPECT_EQ(s.world().sphereCastAll({0, 1.1f, 0}, 0.5f, {1, 0, 0}, 2.9f, hits), 0u);
+    // Broken input finds nothing and leaves the vector empty.
+    for (const float r : {0.0f, -1.0f, NAN})
+        EXPECT_EQ(s.world().sphereCastAll({0, 0, 0}, r, {1, 0, 0}, 100, hits), 0u) << r;
+    EXPECT_EQ(s.world().sphereCastAll({0, 0, 0}, 0.5f, {0, 0, 0}, 100, hits), 0u);
+    EXPECT_EQ(s.world().sphereCastAll({NAN, 0, 0}, 0.5f, {1, 0, 0}, 100, hits), 0u);
+    EXPECT_TRUE(hits.empty());
+    EXPECT_EQ(Physics::sphereCastAll({0, 0, 0}, 0.5f, {1, 0, 0}, 100, hits), 3u);
+}
+
 TEST(OverlapQueries, FindExactOverlapsNotBoundingBoxes) {
     Row s;
     s.steps(1);
