@@ -9,6 +9,7 @@
 #include "engine/core/TextFile.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
 #include "engine/render/DebugLines.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/SceneRenderer.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -259,6 +261,8 @@ struct ScenarioRunner::Session {
     RunResult result;
     double dt;
     std::vector<PendingPointer> pending;
+    // `mark PATH PROPERTY` values, by "PATH PROPERTY" as written.
+    std::map<std::string, Value> marks;
 
     void out(const std::string& line, bool isError = false) {
         result.output += line;
@@ -392,6 +396,10 @@ struct ScenarioRunner::Session {
             return selectPart(Value(t.localEulerAngles()), p.part, "localEuler", cmd);
         case K::Exists:
             return Value(true);
+        case K::Tilt: {
+            const float c = mathf::clamp(Vector3::dot(t.up(), Vector3(0, 1, 0)), -1.0f, 1.0f);
+            return Value(std::acos(c) * mathf::kRad2Deg);
+        }
         case K::Active:
             return Value(o.activeSelf());
         case K::ActiveInHierarchy:
@@ -480,6 +488,7 @@ struct ScenarioRunner::Session {
             return;
         case K::ActiveInHierarchy:
         case K::Exists:
+        case K::Tilt:
             fail(cmd.line, "this property can only be read");
         case K::Enabled: {
             Component& c = component(o, p.component, cmd);
@@ -768,14 +777,27 @@ struct ScenarioRunner::Session {
             break;
         }
         ++result.expects;
-        if (expectHolds(actual, cmd)) {
+        const Arg* marked = nullptr;
+        Arg fromMark;
+        if (cmd.subject == script::Subject::Object && cmd.args[0].token.kind == Token::Kind::Word &&
+            cmd.args[0].token.text == "marked") {
+            const auto it = marks.find(cmd.target + " " + cmd.member);
+            if (it == marks.end())
+                fail(cmd.line, "no \"mark " + cmd.target + " " + cmd.member + "\" before this expect");
+            fromMark.token = cmd.args[0].token;
+            fromMark.value = it->second;
+            marked = &fromMark;
+        }
+        if (marked ? compare(actual, *marked, cmd) : expectHolds(actual, cmd)) {
             if (options.verbose)
                 out(file + ":" + std::to_string(cmd.line) + ": ok: " + cmd.text + " (" + script::formatValue(actual) +
                     ")");
             return;
         }
         ++result.failed;
-        std::string expected = std::string(script::opText(cmd.op)) + " " + displayToken(cmd.args[0].token);
+        std::string expected =
+            std::string(script::opText(cmd.op)) + " " +
+            (marked ? "marked " + script::formatValue(marked->value) : displayToken(cmd.args[0].token));
         if (cmd.tolerance) expected += " within " + script::formatValue(Value(*cmd.tolerance));
         out(file + ":" + std::to_string(cmd.line) + ": expect failed: " + cmd.text + " — expected " + expected +
             ", actual " + script::formatValue(actual));
@@ -905,6 +927,9 @@ struct ScenarioRunner::Session {
         case CommandKind::Expect:
             expect(cmd);
             break;
+        case CommandKind::Mark:
+            marks[cmd.target + " " + cmd.member] = read(object(cmd), cmd.property, cmd);
+            break;
         case CommandKind::ExpectLog:
             expectLog(cmd);
             break;
@@ -944,7 +969,7 @@ ScenarioRunner::ScenarioRunner(Engine& engine, RunOptions options) : engine_(&en
 ScenarioRunner::~ScenarioRunner() = default;
 
 RunResult ScenarioRunner::run(std::string_view scriptText, const std::string& fileName) {
-    Session s{*engine_, options_, fileName, {}, options_.dt, {}};
+    Session s{*engine_, options_, fileName, {}, options_.dt, {}, {}};
     // The engine tells the session what its queued pointer calls did, until the run ends.
     engine_->setUiCallObserver([&s](std::uint32_t tag, UiCallResult r) { s.pointerDone(tag, r); });
     struct StopObserving {

@@ -419,11 +419,12 @@ Result<Property> parseProperty(std::string_view text) {
         if (segs.size() == 2) p.part = segs[1];
         return p;
     }
-    if (head == "active" || head == "activeInHierarchy" || head == "text" || head == "exists") {
+    if (head == "active" || head == "activeInHierarchy" || head == "text" || head == "exists" || head == "tilt") {
         if (segs.size() != 1) return Error{"bad property \"" + std::string(text) + "\""};
         p.kind = head == "active"   ? K::Active
                  : head == "text"   ? K::Text
                  : head == "exists" ? K::Exists
+                 : head == "tilt"   ? K::Tilt
                                     : K::ActiveInHierarchy;
         return p;
     }
@@ -436,7 +437,7 @@ Result<Property> parseProperty(std::string_view text) {
     }
     if (segs.size() == 1)
         return Error{"unknown property \"" + std::string(text) +
-                     "\" (position, localPosition, euler, localEuler, active, activeInHierarchy, exists, text, "
+                     "\" (position, localPosition, euler, localEuler, tilt, active, activeInHierarchy, exists, text, "
                      "color, Component.enabled or Component.field)"};
     p.component = segs[0];
     if (segs[1] == "enabled" && segs.size() == 2) {
@@ -484,6 +485,7 @@ constexpr Usage kUsages[] = {
      "VALUE "
      "[TOLERANCE]",
      3, 5},
+    {"mark", "mark PATH PROPERTY", 2, 2},
     {"expect-log", "expect-log \"TEXT\"", 1, 1},
     {"dump", "dump FILE", 1, 1},
     {"prefs", "prefs clear | prefs set KEY VALUE", 1, 3},
@@ -638,6 +640,7 @@ struct LineParser {
             if (prop.value().kind == Property::Kind::ActiveInHierarchy)
                 fail("set: activeInHierarchy follows the parents; set active instead");
             if (prop.value().kind == Property::Kind::Exists) fail("set: exists can only be read");
+            if (prop.value().kind == Property::Kind::Tilt) fail("set: tilt can only be read");
             cmd.property = prop.value();
             cmd.args.push_back(value(2));
         } else if (name == "expect") {
@@ -698,6 +701,14 @@ struct LineParser {
                 cmd.args.push_back(value(3));
                 tolerance(2);
             }
+        } else if (name == "mark") {
+            cmd.kind = CK::Mark;
+            cmd.target = text(0, "PATH");
+            cmd.member = text(1, "PROPERTY");
+            auto prop = parseProperty(cmd.member);
+            if (!prop.ok()) fail("mark: " + prop.error());
+            if (prop.value().kind == Property::Kind::Exists) fail("mark: exists is not a value to remember");
+            cmd.property = prop.value();
         } else if (name == "expect-log") {
             cmd.kind = CK::ExpectLog;
             cmd.target = text(0, "\"TEXT\"");

@@ -81,6 +81,7 @@ struct Property {
         Color,   ///< the `color` field of the first component that has one
         Field,   ///< Component.field
         Exists,  ///< whether the path names an object (the one property a missing path can read)
+        Tilt,    ///< degrees between the object's up axis and the world's (0 level, 90 on its side)
     };
     Kind kind = Kind::Field;
     std::string component; ///< Enabled, Field
@@ -114,6 +115,7 @@ enum class CommandKind {
     Call,
     Set,
     Expect,
+    Mark, ///< remembers an object property for a later `expect … marked`
     ExpectLog,
     Dump,
     PrefsClear,

@@ -37,6 +37,7 @@
 namespace sw {
 class RigidBody;
 class Collider;
+class SceneObject;
 } // namespace sw
 
 namespace sw::physics_detail {
@@ -68,6 +69,14 @@ btVector3 localPointToBody(const RigidBody& rb, const Vector3& objectLocalPoint)
 /// The btRigidBody's frame relative to the body's object frame (unscaled): a shift to the
 /// centre of mass.
 btTransform bodyFrameInObject(const RigidBody& rb);
+
+/// The frame at `localPoint` of `object` (its axes, unscaled) in the frame of `ancestor`, from
+/// the local transforms between them (exact and steady however the two move in the world);
+/// positions in metres along the ancestor's axes.
+btTransform poseInAncestor(const SceneObject& object, const Vector3& localPoint, const SceneObject& ancestor);
+/// The dynamic body a kinematic part rides on: the nearest body in the solver above the part's
+/// object that is not kinematic (kinematic ones between are passed). Nullptr when none is.
+RigidBody* carryingBody(const RigidBody& part);
 
 /// The collider a collision object (and, for compound bodies, child index) stands for.
 Collider* colliderOf(const btCollisionObject* object, int childIndex);

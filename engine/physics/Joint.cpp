@@ -11,9 +11,11 @@
 #include "engine/scene/SceneObject.h"
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,15 +23,74 @@
 
 namespace sw::physics_detail {
 
+/// The solver's joint, told how fast its frame on body B moves across that body (a held
+/// point on a kinematic part that slews, luffs or slides on the body carrying it): without
+/// that the joint would only learn of the move from the position error and trail behind it.
+class SixDofJoint final : public btGeneric6DofSpring2Constraint {
+  public:
+    using btGeneric6DofSpring2Constraint::btGeneric6DofSpring2Constraint;
+
+    /// World space: velocity of frame B's origin relative to body B (m/s) and its turn rate
+    /// relative to body B (rad/s). Zero for a frame fixed on its body.
+    btVector3 frameVelocityB{0, 0, 0};
+    btVector3 frameSpinB{0, 0, 0};
+
+    void getInfo1(btConstraintInfo1* info) override {
+        btGeneric6DofSpring2Constraint::getInfo1(info);
+        rows_ = info->m_numConstraintRows;
+    }
+    void getInfo2(btConstraintInfo2* info) override {
+        btGeneric6DofSpring2Constraint::getInfo2(info);
+        if (frameVelocityB.isZero() && frameSpinB.isZero()) return;
+        // Each row asks J1·vA + J2·vB = error; frame B moving across B by (u, w) adds J2·(u, w)
+        // to the velocity body B's side must make up. Linear rows carry B's linear Jacobian.
+        for (int r = 0; r < rows_; ++r) {
+            const int i = r * info->rowskip;
+            const btVector3 lin(info->m_J2linearAxis[i], info->m_J2linearAxis[i + 1], info->m_J2linearAxis[i + 2]);
+            if (!lin.isZero()) {
+                info->m_constraintError[i] -= lin.dot(frameVelocityB);
+            } else {
+                const btVector3 ang(info->m_J2angularAxis[i], info->m_J2angularAxis[i + 1],
+                                    info->m_J2angularAxis[i + 2]);
+                info->m_constraintError[i] -= ang.dot(frameSpinB);
+            }
+        }
+    }
+
+  private:
+    int rows_ = 0;
+};
+
+// Solver passes over the whole world per step: Bullet's 10, and while something hangs by a
+// joint from the body on a carried part's joint, 15 more for each multiple of that body's
+// mass hung from it (16 t on a 2 t hook block: 130), up to kCarriedSolverIterations.
+constexpr int kWorldSolverIterations = 10;
+constexpr float kCarriedPassesPerRatio = 15;
+constexpr int kCarriedSolverIterations = 160;
+// Solver passes over each joint per step (contacts keep the world's). A heavy body hung
+// from a light one (a 5 t load on a 100 kg hook block) needs many passes before the weight
+// reaches the anchor; with the world's 10 the joints sag and stretch by tens of centimetres.
+constexpr int kJointSolverIterations = 60;
+
 /// A joint's solver side and the field values it was built from.
 struct JointSlot {
     Joint* joint = nullptr;
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    std::unique_ptr<SixDofJoint> constraint;
     btJointFeedback feedback{};
     btRigidBody* a = nullptr;
-    btRigidBody* b = nullptr; // nullptr: held to the world
+    btRigidBody* b = nullptr; // the solver's body B (the carrier's for a carried part); nullptr: the world
     RigidBody* rbA = nullptr;
     RigidBody* rbB = nullptr;
+    // A kinematic connected body riding on a dynamic one (a boom tip on a crane carrier) is a
+    // moving part of it: the joint acts on the carrier, at the part's current pose.
+    RigidBody* rbCarrier = nullptr;
+    btTransform frameOnPart = btTransform::getIdentity();    // frame B in the part's object frame
+    btTransform frameOnCarrier = btTransform::getIdentity(); // frame B as last set, carrier's body frame
+    // carryingBody(rbB) as last looked up, and for which part and world version.
+    RigidBody* carrierOfPart = nullptr;
+    RigidBody* carrierFor = nullptr;
+    std::uint64_t carrierVersion = 0;
+    bool carrierKnown = false;
     Handle connectedSeen{};
     bool needsBuild = true;
 
@@ -66,9 +127,20 @@ class JointSystem final : public StepListener, public BodyListener, public PerWo
         slots_.erase(std::remove(slots_.begin(), slots_.end(), s), slots_.end());
     }
 
-    void beforeSolve(float) override {
+    void beforeSolve(float dt) override {
+        int passes = kWorldSolverIterations;
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            sync(*slots_[i], dt);
+            passes = std::max(passes, carriedPasses(*slots_[i]));
+        }
+        // A load hung from a carried part reaches the ground through its carrier's contacts:
+        // they need as many passes as the joints, or what the joints' later passes push into
+        // the carrier is never met and it rocks and walks on its pads; and every joint of the
+        // chain (the load's on the hook too) needs them, or the cable stretches.
+        dynamicsWorld(world_).getSolverInfo().m_numIterations = passes;
+        const int jointPasses = std::max(passes, kJointSolverIterations);
         for (std::size_t i = 0; i < slots_.size(); ++i)
-            sync(*slots_[i]);
+            if (slots_[i]->constraint) slots_[i]->constraint->setOverrideNumSolverIterations(jointPasses);
     }
 
     void afterSolve(float) override {
@@ -86,15 +158,19 @@ class JointSystem final : public StepListener, public BodyListener, public PerWo
     }
 
     void bodyChanged(RigidBody& rb, btRigidBody&) override {
-        for (JointSlot* s : slots_)
-            if (s->rbA == &rb || s->rbB == &rb) s->needsBuild = true;
+        for (JointSlot* s : slots_) {
+            if (s->rbA == &rb || s->rbB == &rb || s->rbCarrier == &rb) s->needsBuild = true;
+            s->carrierKnown = false; // a body turned kinematic or dynamic may carry another now
+        }
     }
     void bodyRemoving(RigidBody& rb, btRigidBody& body) override {
-        for (JointSlot* s : slots_)
-            if (s->rbA == &rb || s->rbB == &rb || s->a == &body || s->b == &body) {
+        for (JointSlot* s : slots_) {
+            if (s->rbA == &rb || s->rbB == &rb || s->rbCarrier == &rb || s->a == &body || s->b == &body) {
                 destroyConstraint(*s, false);
                 s->needsBuild = true;
             }
+            if (s->carrierOfPart == &rb) s->carrierKnown = false;
+        }
     }
     void worldClearing() override {
         for (JointSlot* s : slots_) {
@@ -126,10 +202,14 @@ class JointSystem final : public StepListener, public BodyListener, public PerWo
             }
         }
         s.a = s.b = nullptr;
+        s.rbCarrier = nullptr;
     }
 
-    void sync(JointSlot& s);
-    void build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody* rbB, btRigidBody* b);
+    void sync(JointSlot& s, float dt);
+    int carriedPasses(const JointSlot& s) const;
+    void build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody* rbB, btRigidBody* b, RigidBody* carrier,
+               btRigidBody* c);
+    void followPart(JointSlot& s, float dt);
     void applyLimits(JointSlot& s, const GenericJoint& g);
     void updateSoftLimits(JointSlot& s);
 
@@ -171,11 +251,6 @@ float finiteOr(float v, float fallback) {
 // a heavy load on a light hook starts to shake.
 constexpr float kHardStopErp = 0.4f;
 
-// Solver passes over each joint per step (contacts keep the world's 10). A heavy body hung
-// from a light one (a 5 t load on a 100 kg hook block) needs many passes before the weight
-// reaches the anchor; with the world's 10 the joints sag and stretch by tens of centimetres.
-constexpr int kJointSolverIterations = 60;
-
 // Equal, NaN included: a NaN written by code must not read as a change every step.
 bool same(float a, float b) {
     return a == b || (std::isnan(a) && std::isnan(b));
@@ -196,7 +271,7 @@ bool limitsChanged(const JointSlot& s, const GenericJoint& g) {
 
 } // namespace
 
-void JointSystem::sync(JointSlot& s) {
+void JointSystem::sync(JointSlot& s, float dt) {
     Joint& j = *s.joint;
     if (s.broken) return;
     RigidBody* rbA = j.body();
@@ -217,6 +292,21 @@ void JointSystem::sync(JointSlot& s) {
     btRigidBody* b = rbB ? bulletBody(*rbB) : nullptr;
     if (rbB && !b) b = ensureBulletBody(*rbB);
     if (!b) rbB = nullptr;
+    RigidBody* carrier = nullptr;
+    if (rbB && rbB->isKinematic) {
+        // The walk up the hierarchy is redone only when bodies come, go or change.
+        const std::uint64_t version = colliderVersion(world_);
+        if (!s.carrierKnown || s.carrierFor != rbB || s.carrierVersion != version) {
+            s.carrierOfPart = carryingBody(*rbB);
+            s.carrierFor = rbB;
+            s.carrierVersion = version;
+            s.carrierKnown = true;
+        }
+        carrier = s.carrierOfPart;
+    }
+    btRigidBody* c = carrier ? bulletBody(*carrier) : nullptr;
+    if (!c || carrier == rbA) carrier = nullptr;
+    if (carrier != s.rbCarrier) s.needsBuild = true;
 
     // A new connection (or a new body on either side) takes the current pose as its rest pose.
     const Handle seen = j.connectedBody.handle();
@@ -242,23 +332,73 @@ void JointSystem::sync(JointSlot& s) {
         if (!(g->connectedAnchor == s.connectedAnchor) || structureChanged(s, *g)) s.needsBuild = true;
     }
     if (j.enableCollision != s.enableCollision) s.needsBuild = true;
-    if (s.needsBuild || !s.constraint || a != s.a || b != s.b) {
-        build(s, *rbA, *a, rbB, b);
+    if (s.needsBuild || !s.constraint || a != s.a || (c ? c : b) != s.b) {
+        build(s, *rbA, *a, rbB, b, carrier, c);
         return;
     }
+    if (carrier) followPart(s, dt);
     if (g && limitsChanged(s, *g)) {
         applyLimits(s, *g);
         // A hook asleep at its old limit has to start sinking.
         a->activate(true);
-        if (b) b->activate(true);
+        if (s.b) s.b->activate(true);
         return;
     }
     updateSoftLimits(s);
 }
 
-void JointSystem::build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody* rbB, btRigidBody* b) {
-    Joint& j = *s.joint;
-    auto* g = dynamic_cast<GenericJoint*>(&j);
+int JointSystem::carriedPasses(const JointSlot& s) const {
+    if (!s.constraint || !s.rbCarrier || !s.rbA || !s.a || s.a->isStaticOrKinematicObject()) return 0;
+    // What hangs from this body by joints of its own (a load on the hook block).
+    float hung = 0;
+    for (const JointSlot* t : slots_)
+        if (t != &s && t->constraint && t->rbB == s.rbA && t->a && !t->a->isStaticOrKinematicObject())
+            hung += t->rbA->mass;
+    const float own = s.rbA->mass;
+    if (!(own > 0) || !std::isfinite(hung)) return kCarriedSolverIterations;
+    const float passes = kWorldSolverIterations + kCarriedPassesPerRatio * hung / own;
+    return passes >= kCarriedSolverIterations ? kCarriedSolverIterations : static_cast<int>(std::ceil(passes));
+}
+
+namespace {
+
+/// Frame B of a carried part's joint in the carrier's body frame, as the part stands now.
+btTransform frameOnCarrier(const JointSlot& s, const RigidBody& part, const RigidBody& carrier) {
+    return bodyFrameInObject(carrier).inverse() * poseInAncestor(part.object(), Vector3{}, carrier.object()) *
+           s.frameOnPart;
+}
+
+} // namespace
+
+// The part moved on its carrier (slewing, luffing, telescoping): frame B goes where the part
+// now is, and the solver hears how fast it goes there.
+void JointSystem::followPart(JointSlot& s, float dt) {
+    SixDofJoint& j = *s.constraint;
+    const btTransform now = frameOnCarrier(s, *s.rbB, *s.rbCarrier);
+    const btTransform& was = s.frameOnCarrier;
+    if (now.getOrigin() == was.getOrigin() && now.getBasis() == was.getBasis()) {
+        j.frameVelocityB.setZero();
+        j.frameSpinB.setZero();
+        return;
+    }
+    const btMatrix3x3& toWorld = s.b->getWorldTransform().getBasis();
+    btVector3 axis;
+    btScalar angle = 0;
+    btTransformUtil::calculateDiffAxisAngleQuaternion(was.getRotation(), now.getRotation(), axis, angle);
+    const float rate = dt > 0 ? 1 / dt : 0;
+    j.frameVelocityB = toWorld * (now.getOrigin() - was.getOrigin()) * rate;
+    j.frameSpinB = toWorld * (axis * angle) * rate;
+    j.setFrames(j.getFrameOffsetA(), now);
+    s.frameOnCarrier = now;
+    // Neither end moved in the world, so the solver would let both sleep on.
+    s.a->activate(true);
+    s.b->activate(true);
+}
+
+void JointSystem::build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody* rbB, btRigidBody* b,
+                        RigidBody* carrier, btRigidBody* c) {
+    Joint& joint = *s.joint;
+    auto* g = dynamic_cast<GenericJoint*>(&joint);
     destroyConstraint(s, false);
 
     const btTransform objA = objectFrame(rbA, a);
@@ -291,9 +431,16 @@ void JointSystem::build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody*
         frameB.setRotation(s.relRotation);
     }
 
-    s.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(a, b ? *b : btTypedConstraint::getFixedBody(),
-                                                                    frameA, frameB, RO_XYZ);
-    btGeneric6DofSpring2Constraint& c = *s.constraint;
+    btRigidBody* solverB = b;
+    if (carrier) {
+        s.frameOnPart = bodyFrameInObject(*rbB) * frameB;
+        frameB = frameOnCarrier(s, *rbB, *carrier);
+        s.frameOnCarrier = frameB;
+        solverB = c;
+    }
+    s.constraint = std::make_unique<SixDofJoint>(a, solverB ? *solverB : btTypedConstraint::getFixedBody(), frameA,
+                                                 frameB, RO_XYZ);
+    SixDofJoint& j = *s.constraint;
     if (g) {
         s.motion[0] = g->xMotion;
         s.motion[1] = g->yMotion;
@@ -313,32 +460,35 @@ void JointSystem::build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody*
         for (int i = 0; i < 3; ++i) {
             float l = 1, h = -1;
             axisRange(s.motion[3 + i], lo[i] * mathf::kDeg2Rad, hi[i] * mathf::kDeg2Rad, l, h);
-            c.setLimit(3 + i, l, h);
+            j.setLimit(3 + i, l, h);
         }
         applyLimits(s, *g);
         s.anchor = g->anchor;
         s.connectedAnchor = g->connectedAnchor;
     } else {
         for (int i = 0; i < 6; ++i)
-            c.setLimit(i, 0, 0);
+            j.setLimit(i, 0, 0);
     }
-    c.setOverrideNumSolverIterations(kJointSolverIterations);
-    s.enableCollision = j.enableCollision;
+    j.setOverrideNumSolverIterations(
+        std::max(kJointSolverIterations, dynamicsWorld(world_).getSolverInfo().m_numIterations));
+    s.enableCollision = joint.enableCollision;
     s.feedback = btJointFeedback{};
-    c.setJointFeedback(&s.feedback);
-    dynamicsWorld(world_).addConstraint(&c, !j.enableCollision);
+    j.setJointFeedback(&s.feedback);
+    // The carrier is not the connected body: what hangs from its part still meets it.
+    dynamicsWorld(world_).addConstraint(&j, !joint.enableCollision && !carrier);
     a.activate(true);
-    if (b) b->activate(true);
+    if (solverB) solverB->activate(true);
     s.a = &a;
-    s.b = b;
+    s.b = solverB;
     s.rbA = &rbA;
     s.rbB = rbB;
-    s.connectedSeen = j.connectedBody.handle();
+    s.rbCarrier = carrier;
+    s.connectedSeen = joint.connectedBody.handle();
     s.needsBuild = false;
 }
 
 void JointSystem::applyLimits(JointSlot& s, const GenericJoint& g) {
-    btGeneric6DofSpring2Constraint& c = *s.constraint;
+    SixDofJoint& c = *s.constraint;
     s.linearLimit = g.linearLimit;
     s.spring = g.linearLimitSpring;
     s.damper = g.linearLimitDamper;
@@ -368,7 +518,7 @@ void JointSystem::applyLimits(JointSlot& s, const GenericJoint& g) {
 
 void JointSystem::updateSoftLimits(JointSlot& s) {
     if (!s.softAxes) return;
-    btGeneric6DofSpring2Constraint& c = *s.constraint;
+    SixDofJoint& c = *s.constraint;
     c.calculateTransforms();
     const float limit = std::max(0.0f, finiteOr(s.linearLimit, 0));
     for (int i = 0; i < 3; ++i) {

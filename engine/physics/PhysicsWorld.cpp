@@ -525,16 +525,7 @@ struct PhysicsWorld::Impl {
     // A part's pose in its body object's frame (metres, unscaled axes), from the local
     // transforms between them: exact and steady however the body moves.
     static btTransform partPose(const ColliderSlot& c, const BodySlot& b) {
-        const SceneObject& top = b.rb->object();
-        Vector3 p = c.collider->center;
-        Quaternion q = Quaternion::identity();
-        for (const SceneObject* o = &c.collider->object(); o && o != &top; o = o->parent()) {
-            const Transform& t = o->transform();
-            p = t.localPosition() + t.localRotation() * Vector3::scale(t.localScale(), p);
-            q = t.localRotation() * q;
-        }
-        p = Vector3::scale(top.transform().lossyScale(), p);
-        return btTransform(toBt(q.normalized()), toBt(p));
+        return poseInAncestor(c.collider->object(), c.collider->center, b.rb->object());
     }
 
     void applyMaterial(ColliderSlot& c) {
@@ -1783,6 +1774,29 @@ btVector3 localPointToBody(const RigidBody& rb, const Vector3& p) {
     const Vector3 scaled = Vector3::scale(p, rb.transform().lossyScale());
     const Vector3 com = rb.slot() ? rb.slot()->com : rb.centerOfMass;
     return toBt(scaled - com);
+}
+
+btTransform poseInAncestor(const SceneObject& object, const Vector3& localPoint, const SceneObject& ancestor) {
+    Vector3 p = localPoint;
+    Quaternion q = Quaternion::identity();
+    for (const SceneObject* o = &object; o && o != &ancestor; o = o->parent()) {
+        const Transform& t = o->transform();
+        p = t.localPosition() + t.localRotation() * Vector3::scale(t.localScale(), p);
+        q = t.localRotation() * q;
+    }
+    p = Vector3::scale(ancestor.transform().lossyScale(), p);
+    return btTransform(toBt(q.normalized()), toBt(p));
+}
+
+RigidBody* carryingBody(const RigidBody& part) {
+    for (const SceneObject* o = part.object().parent(); o; o = o->parent())
+        for (const auto& comp : o->components()) {
+            auto* rb = dynamic_cast<RigidBody*>(comp.get());
+            if (!rb || !rb->slot() || rb->isBeingDestroyed()) continue;
+            if (!rb->isKinematic) return rb;
+            break; // a kinematic part on a kinematic part: look further up
+        }
+    return nullptr;
 }
 
 btTransform bodyFrameInObject(const RigidBody& rb) {
