@@ -844,9 +844,12 @@ struct PhysicsWorld::Impl {
             const btTransform& now = body.getWorldTransform();
             if (pose.getOrigin() != now.getOrigin() || pose.getBasis() != now.getBasis()) {
                 body.setWorldTransform(pose);
+                // A jump starts the step where it lands: no speed derived from the way there.
+                if (b.jumpPending) body.setInterpolationWorldTransform(pose);
                 body.activate(true);
                 markMoved(b);
             }
+            b.jumpPending = false;
         } else {
             if (moved || t.localPosition() != b.lastLocalPosition || t.localRotation() != b.lastLocalRotation) {
                 btTransform pose = bodyPoseFromObject(b);

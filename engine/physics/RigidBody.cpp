@@ -248,6 +248,10 @@ void RigidBody::sleep() {
     }
 }
 
+void RigidBody::jumpNextMove() {
+    if (slot_) slot_->jumpPending = true;
+}
+
 void RigidBody::wakeUp() {
     if (!slot_) return;
     slot_->wantWake = true;
