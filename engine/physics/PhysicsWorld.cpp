@@ -1584,9 +1584,17 @@ bool shapePose(const ColliderSlot& c, btTransform& out) {
     return false;
 }
 
+// Query result lists start with room for a crowd of hits, so a caller's list that first meets
+// something mid-play (a camera's ray reaching a load) does not grow on a steady frame.
+template <class T> void clearForHits(std::vector<T>& out) {
+    constexpr std::size_t kHitRoom = 64;
+    out.clear();
+    if (out.capacity() < kHitRoom) out.reserve(kHitRoom);
+}
+
 std::size_t overlapShape(PhysicsWorld::Impl& impl, const btConvexShape& query, const btTransform& pose,
                          std::vector<Collider*>& out, std::uint32_t mask, bool hitTriggers) {
-    out.clear();
+    clearForHits(out);
     impl.flush();
     btVector3 qMin, qMax;
     query.getAabb(pose, qMin, qMax);
@@ -1655,7 +1663,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vector3& origin, const Vec
 
 std::size_t PhysicsWorld::raycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                      std::vector<RaycastHit>& out, std::uint32_t layerMask, bool hitTriggers) const {
-    out.clear();
+    clearForHits(out);
     RayCallback cb;
     cb.mask = layerMask;
     cb.hitTriggers = hitTriggers;
@@ -1668,7 +1676,7 @@ std::size_t PhysicsWorld::raycastAll(const Vector3& origin, const Vector3& direc
 std::size_t PhysicsWorld::sphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                         float maxDistance, std::vector<RaycastHit>& out, std::uint32_t layerMask,
                                         bool hitTriggers) const {
-    out.clear();
+    clearForHits(out);
     if (!origin.isFinite() || !direction.isFinite() || !std::isfinite(radius) || radius <= 0 ||
         std::isnan(maxDistance) || maxDistance <= 0)
         return 0;

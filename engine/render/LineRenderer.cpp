@@ -4,6 +4,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -62,6 +63,10 @@ void LineRenderer::setPositions(std::span<const Vector3> points) {
             return;
         }
     points_.assign(points.begin(), points.end());
+}
+
+void LineRenderer::reservePoints(int count) {
+    points_.reserve(static_cast<std::size_t>(std::clamp(count, 0, kMaxPoints)));
 }
 
 Vector3 LineRenderer::worldPosition(int index) const {

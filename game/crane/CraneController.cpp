@@ -186,6 +186,9 @@ void drawCable(const Ref<LineRenderer>& line, const Ref<SceneObject>& a, const R
 
 void CraneController::onFirstFrame() {
     myRotationArrow0 = parts::readTriple(arrow0, myRotationArrow0);
+    // Room for the drooping curve now, so the first slack rope costs no allocation.
+    for (const Ref<LineRenderer>* line : {&cableHook1, &cableHook2, &cableHook3, &cableHook4})
+        if (LineRenderer* l = line->get()) l->reservePoints(kSagPoints);
 }
 
 void CraneController::onFrame() {

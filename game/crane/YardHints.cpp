@@ -87,7 +87,9 @@ void YardHints::guide() {
             return;
         }
     }
-    const bool lineFree = h->showing().empty() || (guideShown_ && h->showing() == guideShown_);
+    // A warning also cuts the first-lift cheer short: it is news, the warning is danger.
+    const bool lineFree = h->showing().empty() || (guideShown_ && h->showing() == guideShown_) ||
+                          (step && step != guideShown_ && h->showing() == kGuideDone);
     if (!lineFree || step == guideShown_) return;
     if (step)
         h->showFor(step, 0);
