@@ -39,7 +39,10 @@ enum RigidBodyConstraint : int {
 class RigidBody : public Component {
     SW_COMPONENT(RigidBody)
   public:
-    RigidBody() = default;
+    RigidBody() { joinKind(listKind()); }
+    /// Found on an object by its tag, without a cast (game code asks every frame).
+    using ListedType = RigidBody;
+    static int listKind();
     /// A copy has the source's fields but no simulation state.
     RigidBody(const RigidBody& o);
     ~RigidBody() override;

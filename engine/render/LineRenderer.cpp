@@ -95,14 +95,4 @@ int LineRenderer::listKind() {
     return kind;
 }
 
-void LineRenderer::onEnable() {
-    Renderer::onEnable();
-    if (Scene* s = object().scene()) s->list(listKind(), *this);
-}
-
-void LineRenderer::onDisable() {
-    Renderer::onDisable();
-    if (Scene* s = object().scene()) s->unlist(listKind(), *this);
-}
-
 } // namespace sw

@@ -48,10 +48,10 @@ class LineRenderer : public Renderer {
     bool useWorldSpace() const { return useWorldSpace_; }
     void setUseWorldSpace(bool on) { useWorldSpace_ = on; }
 
+    LineRenderer() { joinKind(listKind()); }
     /// Scene list kind: drawn frames walk the enabled ones without a tree walk.
+    using ListedType = LineRenderer;
     static int listKind();
-    void onEnable() override;
-    void onDisable() override;
 
   private:
     void warnOnce(bool& flag, const std::string& message);
