@@ -13,11 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace sw;
 
@@ -72,15 +74,23 @@ BENCHMARK(BM_FrameWithProps)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(bench::kPlayFrames - bench::playFrame(kWarmSeconds))
-    ->Repetitions(3);
+    ->Repetitions(9);
 
 } // namespace
 
 int main(int argc, char** argv) {
     bench::takeLevelArgument(argc, argv, g_level);
     if (!bench::levelFileExists(g_level, "bench_scaling")) return 1;
+    // The three sizes take turns, repetition by repetition, so a burst of load elsewhere on
+    // the machine falls on all of them alike instead of on one.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(argv, argv + argc, [](const char* a) { return std::strstr(a, "random_interleaving"); }))
+        args.insert(args.begin() + 1, interleave);
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
     sw::bench::Collector collector;
-    if (!sw::bench::run(argc, argv, collector)) return 1;
+    if (!sw::bench::run(n, args.data(), collector)) return 1;
     const double none = collector.seconds("BM_FrameWithProps/0");
     const double k1 = collector.seconds("BM_FrameWithProps/1000");
     const double k10 = collector.seconds("BM_FrameWithProps/10000");

@@ -32,7 +32,8 @@ RigidBody* Collider::attachedRigidBody() const {
     if (slot_ && slot_->ownerResolved) return slot_->owner ? slot_->owner->rb : nullptr;
     for (const SceneObject* o = &object(); o; o = o->parent())
         for (const auto& c : o->components())
-            if (auto* rb = dynamic_cast<RigidBody*>(c.get()); rb && rb->slot()) return rb;
+            if (c->isKind(RigidBody::listKind()))
+                if (auto* rb = static_cast<RigidBody*>(c.get()); rb->slot()) return rb;
     return nullptr;
 }
 

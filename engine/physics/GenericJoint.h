@@ -53,6 +53,16 @@ class GenericJoint : public Joint {
     float angularYLimit = 0;
     /// Degrees either way for a limited angular z axis.
     float angularZLimit = 0;
+
+    /// World position of `anchor` on this body now.
+    Vector3 worldAnchor() const;
+    /// World position of the point the connected side holds (`connectedAnchor` on the
+    /// connected body, or in the world) now.
+    Vector3 worldConnectedAnchor() const;
+    /// Metres the limited linear axes can still stretch before the limit holds: `linearLimit`
+    /// less the distance between the two anchors, never below 0 (a rope lying slack). 0 while
+    /// the joint is not built, its body is kinematic or no linear axis is limited.
+    float linearSlack() const;
 };
 
 } // namespace sw

@@ -255,6 +255,10 @@ float finiteOr(float v, float fallback) {
 // trails by about speed × step / this share, so it sits above the solver's usual 0.2; past 0.5
 // a heavy load on a light hook starts to shake.
 constexpr float kHardStopErp = 0.4f;
+// The same share for locked linear axes: the solver's usual 0.2. A hook resting slack on the
+// ground hangs off the tip like a rod as long as its rope; contact tilts it, and at 0.4 the
+// correction across that lever flung it metres into the air.
+constexpr float kLockedErp = 0.2f;
 
 // Equal, NaN included: a NaN written by code must not read as a change every step.
 bool same(float a, float b) {
@@ -519,7 +523,7 @@ void JointSystem::applyLimits(JointSlot& s, const GenericJoint& g) {
         float lo = 1, hi = -1;
         axisRange(soft ? JointMotion::Free : s.motion[i], -limit, limit, lo, hi);
         c.setLimit(i, lo, hi);
-        c.setParam(BT_CONSTRAINT_STOP_ERP, kHardStopErp, i);
+        c.setParam(BT_CONSTRAINT_STOP_ERP, limited ? kHardStopErp : kLockedErp, i);
         c.setBounce(i, limited ? mathf::clamp01(finiteOr(s.bounce, 0)) : 0.0f);
         c.enableSpring(i, false);
         if (soft) {

@@ -103,6 +103,7 @@ struct BodySlot {
 
     // Requests made before the body is in the solver, or for the next step.
     bool movePositionPending = false, moveRotationPending = false;
+    bool jumpPending = false; // a kinematic body's next move is a jump, not a sweep
     Vector3 movePositionTarget{};
     Quaternion moveRotationTarget{};
     btVector3 pendingForce{0, 0, 0}, pendingTorque{0, 0, 0};

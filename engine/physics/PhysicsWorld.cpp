@@ -84,6 +84,10 @@ constexpr float kWorldLimit = 1e6f;
 constexpr float kMaxRayLength = 1e6f;
 // Resting bodies fall asleep only when really still (Bullet's defaults freeze slow slides).
 constexpr float kSleepLinear = 0.05f, kSleepAngular = 0.05f;
+// Scenery arriving in batches of at least this many pieces has the resting tree rebuilt.
+constexpr int kMinSceneryBatch = 64;
+// Leaves per group at the bottom of a rebuilt tree (grouped bottom up, cubic in this size).
+constexpr int kTreeLeafGroup = 16;
 
 std::string pathOf(const Component& c) {
     return c.object().path();
@@ -187,6 +191,8 @@ struct PhysicsWorld::Impl {
 
     std::vector<BodySlot*> changed; // bodyChanged to deliver
     std::vector<ColliderSlot*> overlapScratch; // overlap queries' broadphase candidates
+    btDbvtProxy* newestScenery = nullptr;      // the last scenery proxy made, until it settles
+    int sceneryUnsorted = 0;                   // scenery proxies made since the last tree rebuild
     bool delivering = false;
     bool flushing = false;
     bool structureChanged = false; // something registered, left or needs rebuilding
@@ -275,8 +281,8 @@ struct PhysicsWorld::Impl {
     BodySlot* findOwner(const Collider& c) const {
         for (const SceneObject* o = &c.object(); o; o = o->parent())
             for (const auto& comp : o->components())
-                if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->slot() && !rb->isBeingDestroyed())
-                    return rb->slot();
+                if (comp->isKind(RigidBody::listKind()) && !comp->isBeingDestroyed())
+                    if (BodySlot* slot = static_cast<RigidBody*>(comp.get())->slot()) return slot;
         return nullptr;
     }
 
@@ -343,6 +349,7 @@ struct PhysicsWorld::Impl {
         c.sceneryOnly = false;
         btCollisionObject& o = *c.object;
         if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
+            if (bp == newestScenery) newestScenery = nullptr;
             world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(bp, world.getDispatcher());
             world.getBroadphase()->destroyProxy(bp, world.getDispatcher());
             o.setBroadphaseHandle(nullptr);
@@ -358,6 +365,27 @@ struct PhysicsWorld::Impl {
                                                                  group, btBroadphaseProxy::AllFilter,
                                                                  world.getDispatcher()));
         c.sceneryOnly = true;
+        newestScenery = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
+        ++sceneryUnsorted;
+    }
+
+    // Bullet keeps what rests (scenery, sleeping bodies) in a tree of its own and, whenever
+    // anything comes to rest in it, re-sorts 1% of that tree every step for the next hundred
+    // steps: with 10,000 props every body that fell asleep cost a hundred re-insertions a
+    // step. Instead the tree is rebuilt once, top down, after a batch of scenery has settled
+    // in it (a level loading, props placed at run time), and otherwise left as it is: the
+    // few bodies that nap in it do not spoil it.
+    void tendRestingTree() {
+        broadphase.m_fixedleft = 0;
+        if (!newestScenery || newestScenery->stage != btDbvtBroadphase::STAGECOUNT) return;
+        btDbvt& resting = broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
+        // A batch worth sorting: an eighth of the tree or more (amortised, so scenery added
+        // one piece at a time rebuilds the tree only as it grows by that much).
+        if (sceneryUnsorted >= kMinSceneryBatch && sceneryUnsorted * 8 >= resting.m_leaves) {
+            resting.optimizeTopDown(kTreeLeafGroup);
+            sceneryUnsorted = 0;
+        }
+        newestScenery = nullptr;
     }
 
     // Takes a collider out of whatever it is part of (before its shape, owner or kind change).
@@ -844,9 +872,12 @@ struct PhysicsWorld::Impl {
             const btTransform& now = body.getWorldTransform();
             if (pose.getOrigin() != now.getOrigin() || pose.getBasis() != now.getBasis()) {
                 body.setWorldTransform(pose);
+                // A jump starts the step where it lands: no speed derived from the way there.
+                if (b.jumpPending) body.setInterpolationWorldTransform(pose);
                 body.activate(true);
                 markMoved(b);
             }
+            b.jumpPending = false;
         } else {
             if (moved || t.localPosition() != b.lastLocalPosition || t.localRotation() != b.lastLocalRotation) {
                 btTransform pose = bodyPoseFromObject(b);
@@ -1279,6 +1310,7 @@ struct PhysicsWorld::Impl {
     // Everything goes: joints first (listeners), then objects, then bodies.
     void clear() {
         filter.cappedLogged = false;
+        sceneryUnsorted = 0;
         each(bodyListeners, [](BodyListener& l) { l.worldClearing(); });
         for (int i = world.getNumConstraints() - 1; i >= 0; --i)
             world.removeConstraint(world.getConstraint(i));
@@ -1328,6 +1360,7 @@ struct PhysicsWorld::Impl {
         each(stepListeners, [&](StepListener& l) { l.beforeSolve(dt); });
         forgetMoves();
         world.stepSimulation(dt, 0, dt);
+        tendRestingTree();
         if (filter.capped && !filter.cappedLogged) {
             filter.cappedLogged = true;
             Log::warning("physics: more than " + std::to_string(kMaxContactPairs) +
@@ -1393,18 +1426,28 @@ bool movedThisStep(const btCollisionObject* object) {
 
 // ---- PhysicsWorld -------------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()), bounds_(physics_detail::makeBoundsKeeper(*this)) {}
+namespace {
+// What PhysicsWorld passes as its backend tag.
+const char kWorldTag = 0;
+
+PhysicsWorld* worldOf(PhysicsBackend* b) {
+    return b && b->tag() == &kWorldTag ? static_cast<PhysicsWorld*>(b) : nullptr;
+}
+} // namespace
+
+PhysicsWorld::PhysicsWorld()
+    : PhysicsBackend(&kWorldTag), impl_(std::make_unique<Impl>()), bounds_(physics_detail::makeBoundsKeeper(*this)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld* PhysicsWorld::current() {
     Engine* e = Engine::current();
-    return e ? dynamic_cast<PhysicsWorld*>(e->physics()) : nullptr;
+    return e ? worldOf(e->physics()) : nullptr;
 }
 
 PhysicsWorld* PhysicsWorld::ensure() {
     Engine* e = Engine::current();
     if (!e) return nullptr;
-    if (auto* w = dynamic_cast<PhysicsWorld*>(e->physics())) return w;
+    if (PhysicsWorld* w = worldOf(e->physics())) return w;
     auto w = std::make_unique<PhysicsWorld>();
     PhysicsWorld* raw = w.get();
     e->setPhysics(std::move(w));
@@ -1665,9 +1708,17 @@ bool shapePose(const ColliderSlot& c, btTransform& out) {
     return false;
 }
 
+// Query result lists start with room for a crowd of hits, so a caller's list that first meets
+// something mid-play (a camera's ray reaching a load) does not grow on a steady frame.
+template <class T> void clearForHits(std::vector<T>& out) {
+    constexpr std::size_t kHitRoom = 64;
+    out.clear();
+    if (out.capacity() < kHitRoom) out.reserve(kHitRoom);
+}
+
 std::size_t overlapShape(PhysicsWorld::Impl& impl, const btConvexShape& query, const btTransform& pose,
                          std::vector<Collider*>& out, std::uint32_t mask, bool hitTriggers) {
-    out.clear();
+    clearForHits(out);
     impl.flush();
     btVector3 qMin, qMax;
     query.getAabb(pose, qMin, qMax);
@@ -1736,7 +1787,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vector3& origin, const Vec
 
 std::size_t PhysicsWorld::raycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                      std::vector<RaycastHit>& out, std::uint32_t layerMask, bool hitTriggers) const {
-    out.clear();
+    clearForHits(out);
     RayCallback cb;
     cb.mask = layerMask;
     cb.hitTriggers = hitTriggers;
@@ -1749,7 +1800,7 @@ std::size_t PhysicsWorld::raycastAll(const Vector3& origin, const Vector3& direc
 std::size_t PhysicsWorld::sphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                         float maxDistance, std::vector<RaycastHit>& out, std::uint32_t layerMask,
                                         bool hitTriggers) const {
-    out.clear();
+    clearForHits(out);
     if (!origin.isFinite() || !direction.isFinite() || !std::isfinite(radius) || radius <= 0 ||
         std::isnan(maxDistance) || maxDistance <= 0)
         return 0;
@@ -1875,8 +1926,9 @@ btTransform poseInAncestor(const SceneObject& object, const Vector3& localPoint,
 RigidBody* carryingBody(const RigidBody& part) {
     for (const SceneObject* o = part.object().parent(); o; o = o->parent())
         for (const auto& comp : o->components()) {
-            auto* rb = dynamic_cast<RigidBody*>(comp.get());
-            if (!rb || !rb->slot() || rb->isBeingDestroyed()) continue;
+            if (!comp->isKind(RigidBody::listKind())) continue;
+            auto* rb = static_cast<RigidBody*>(comp.get());
+            if (!rb->slot() || rb->isBeingDestroyed()) continue;
             if (!rb->isKinematic) return rb;
             break; // a kinematic part on a kinematic part: look further up
         }
@@ -1932,7 +1984,7 @@ void sceneryObjects(const PhysicsWorld& w, std::vector<const btCollisionObject*>
 }
 bool staticColliderBounds(const PhysicsWorld& w, Vector3& min, Vector3& max) {
     bool any = false;
-    btVector3 lo, hi;
+    btVector3 lo(0, 0, 0), hi(0, 0, 0);
     for (const auto& c : w.impl().colliders) {
         if (c->owner || c->isTrigger || !c->objectInWorld || !c->object) continue;
         btVector3 a, b;

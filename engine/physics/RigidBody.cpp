@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
 namespace sw {
@@ -26,6 +27,11 @@ void RigidBody::describe(TypeBuilder<RigidBody>& t) {
     t.budget("dynamic bodies", kMaxDynamicBodies, [](const RigidBody& b) { return !b.isKinematic; });
 }
 SW_REGISTER_COMPONENT(RigidBody)
+
+int RigidBody::listKind() {
+    static const int kind = Scene::newListKind();
+    return kind;
+}
 
 RigidBody::RigidBody(const RigidBody& o)
     : Component(o), mass(o.mass), drag(o.drag), angularDrag(o.angularDrag), isKinematic(o.isKinematic),
@@ -246,6 +252,10 @@ void RigidBody::sleep() {
         slot_->wantSleep = true;
         slot_->wantWake = false;
     }
+}
+
+void RigidBody::jumpNextMove() {
+    if (slot_) slot_->jumpPending = true;
 }
 
 void RigidBody::wakeUp() {

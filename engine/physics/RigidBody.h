@@ -39,7 +39,10 @@ enum RigidBodyConstraint : int {
 class RigidBody : public Component {
     SW_COMPONENT(RigidBody)
   public:
-    RigidBody() = default;
+    RigidBody() { joinKind(listKind()); }
+    /// Found on an object by its tag, without a cast (game code asks every frame).
+    using ListedType = RigidBody;
+    static int listKind();
     /// A copy has the source's fields but no simulation state.
     RigidBody(const RigidBody& o);
     ~RigidBody() override;
@@ -98,6 +101,10 @@ class RigidBody : public Component {
     void movePosition(const Vector3& worldPosition);
     /// As movePosition, for the world rotation.
     void moveRotation(const Quaternion& worldRotation);
+    /// The next move of this kinematic body (by code, or carried by its parent) is a jump, not
+    /// a sweep: it hands no speed to what it touches or what is jointed to it. Code that moves
+    /// a dynamic body always jumps it.
+    void jumpNextMove();
     /// World position of the body's object as the solver last left it (or the transform's).
     Vector3 position() const;
     /// World rotation of the body's object.

@@ -1,12 +1,15 @@
 #include "engine/physics/WorldBounds.h"
 
 #include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/JsonLines.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
 
 #include <algorithm>
 #include <charconv>
@@ -142,9 +145,12 @@ void WorldBounds::onDisable() {
 
 void Respawn::describe(TypeBuilder<Respawn>& t) {
     t.state("respawns", &Respawn::respawns);
+    t.field("tippedAngle", &Respawn::tippedAngle);
     t.warnings([](const Respawn& r, std::vector<std::string>& out) {
         if (!r.object().getComponentInChildren<RigidBody>())
             out.push_back("no RigidBody on this object or below it: nothing to put back");
+        if (!(r.tippedAngle > 0 && r.tippedAngle <= 180))
+            out.push_back("tippedAngle " + num(r.tippedAngle) + " is outside (0, 180]; 35 applies");
     });
 }
 SW_REGISTER_COMPONENT(Respawn)
@@ -213,6 +219,106 @@ void Respawn::putBack(const Vector3& at) {
                  "; put back at its start" + also);
     for (Respawn* r : group)
         r->putBackOne();
+}
+
+float Respawn::tilt() const {
+    const float c = Vector3::dot(transform().up(), Vector3::up());
+    return std::acos(std::clamp(c, -1.0f, 1.0f)) * mathf::kRad2Deg;
+}
+
+bool Respawn::tipped() const {
+    const float limit = tippedAngle > 0 && tippedAngle <= 180 ? tippedAngle : 35.0f;
+    return tilt() > limit;
+}
+
+Respawn* Respawn::firstTipped() {
+    for (Respawn* r : g_respawns)
+        if (r->isActiveAndEnabled() && r->started_ && r->tipped()) return r;
+    return nullptr;
+}
+
+namespace {
+
+void bodiesBelow(const SceneObject& root, std::vector<RigidBody*>& out) {
+    std::vector<const SceneObject*> stack{&root};
+    std::vector<RigidBody*> found;
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        o->getComponents(found);
+        for (RigidBody* rb : found)
+            if (std::find(out.begin(), out.end(), rb) == out.end()) out.push_back(rb);
+        for (const auto& c : o->children())
+            stack.push_back(c.get());
+    }
+}
+
+// Objects anywhere in the scene whose joint holds them to one of `bodies`, and everything
+// below them, until nothing more hangs on.
+void addWhatHangsOn(const Scene& scene, std::vector<RigidBody*>& bodies) {
+    std::vector<Joint*> joints;
+    for (bool grew = true; grew;) {
+        grew = false;
+        std::vector<const SceneObject*> stack;
+        for (const auto& r : scene.roots())
+            stack.push_back(r.get());
+        while (!stack.empty()) {
+            const SceneObject* o = stack.back();
+            stack.pop_back();
+            for (const auto& c : o->children())
+                stack.push_back(c.get());
+            o->getComponents(joints);
+            for (const Joint* j : joints) {
+                RigidBody* own = j->body();
+                RigidBody* held = j->connectedBody.get();
+                if (!j->isActiveAndEnabled() || !own || !held) continue;
+                const bool ownIn = std::find(bodies.begin(), bodies.end(), own) != bodies.end();
+                if (ownIn || std::find(bodies.begin(), bodies.end(), held) == bodies.end()) continue;
+                bodiesBelow(own->object(), bodies);
+                grew = true;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void Respawn::setUpright() {
+    if (!started_) return;
+    std::vector<RigidBody*> bodies;
+    bodiesBelow(object(), bodies);
+    if (const Scene* scene = object().scene()) addWhatHangsOn(*scene, bodies);
+    // One rigid move takes the root from where it lies to its start; the rest keep their
+    // pose relative to it.
+    const Vector3 from = transform().position();
+    const Quaternion turn = startRotation_ * transform().rotation().inverse();
+    struct Target {
+        RigidBody* body;
+        Vector3 position;
+        Quaternion rotation;
+    };
+    std::vector<Target> targets;
+    for (RigidBody* rb : bodies)
+        targets.push_back(
+            {rb, startPosition_ + turn * (rb->transform().position() - from), turn * rb->transform().rotation()});
+    Log::info("Respawn: " + quoted(object()) + " tipped over at " + where(from) + "; set upright at its start");
+    ++respawns;
+    transform().setPosition(startPosition_);
+    transform().setRotation(startRotation_);
+    for (const Target& t : targets) {
+        if (t.body->isKinematic) {
+            // The boom tip the hook hangs from rides along: a jump, or it would sling the hook.
+            t.body->jumpNextMove();
+            continue;
+        }
+        if (&t.body->object() != &object()) {
+            t.body->movePosition(t.position);
+            t.body->moveRotation(t.rotation);
+        }
+        t.body->setVelocity(Vector3{});
+        t.body->setAngularVelocity(Vector3{});
+        t.body->wakeUp();
+    }
 }
 
 void Respawn::putBackOne() {

@@ -57,9 +57,22 @@ class Respawn : public Component {
   public:
     /// Times the machine was put back (read only).
     int respawns = 0;
+    /// Degrees the machine may lean (its root's up from the world's) before it counts as
+    /// tipped over, in (0, 180]; other values read as 35.
+    float tippedAngle = 35;
 
     /// Puts the machine (and the machines joined to it) back at its start.
     void putBack(const Vector3& where);
+    /// Degrees between the machine's up (its root object's +y) and the world's, [0, 180].
+    float tilt() const;
+    /// Leaning past `tippedAngle`: on its side, on its roof, or about to be.
+    bool tipped() const;
+    /// Sets the machine upright at its start, at rest, with one log line. It moves as one
+    /// piece with what hangs on it by a joint (the hook block, the load on the hook, a coupled
+    /// trailer), so no joint is stretched and none is rebuilt.
+    void setUpright();
+    /// The first enabled machine of the scene that has tipped over, or nullptr.
+    static Respawn* firstTipped();
     /// The start pose of the object this is on, world space.
     const Vector3& startPosition() const { return startPosition_; }
 

@@ -44,12 +44,4 @@ int Environment::listKind() {
     return kind;
 }
 
-void Environment::onEnable() {
-    if (Scene* s = object().scene()) s->list(listKind(), *this);
-}
-
-void Environment::onDisable() {
-    if (Scene* s = object().scene()) s->unlist(listKind(), *this);
-}
-
 } // namespace sw

@@ -23,10 +23,10 @@ class Environment : public Component {
     /// Distance where only fog remains, metres (>= fogStart; the camera's far clip caps it).
     float fogEnd = 400;
 
+    Environment() { joinKind(listKind()); }
     /// Scene list kind: drawn frames walk the enabled ones without a tree walk.
+    using ListedType = Environment;
     static int listKind();
-    void onEnable() override;
-    void onDisable() override;
     /// These settings for the renderer.
     RenderEnvironment settings() const;
 };

@@ -74,12 +74,4 @@ int Light::listKind() {
     return kind;
 }
 
-void Light::onEnable() {
-    if (Scene* s = object().scene()) s->list(listKind(), *this);
-}
-
-void Light::onDisable() {
-    if (Scene* s = object().scene()) s->unlist(listKind(), *this);
-}
-
 } // namespace sw

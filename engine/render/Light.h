@@ -43,10 +43,10 @@ class Light : public Component {
     /// lacks capacity.
     static void collectActive(const Scene& scene, std::vector<Light*>& out);
 
+    Light() { joinKind(listKind()); }
     /// Scene list kind: drawn frames walk the enabled ones without a tree walk.
+    using ListedType = Light;
     static int listKind();
-    void onEnable() override;
-    void onDisable() override;
     /// Brings out-of-range level values into range, with a log line.
     void onCreate() override;
 

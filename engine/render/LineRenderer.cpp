@@ -4,6 +4,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -64,6 +65,10 @@ void LineRenderer::setPositions(std::span<const Vector3> points) {
     points_.assign(points.begin(), points.end());
 }
 
+void LineRenderer::reservePoints(int count) {
+    points_.reserve(static_cast<std::size_t>(std::clamp(count, 0, kMaxPoints)));
+}
+
 Vector3 LineRenderer::worldPosition(int index) const {
     const Vector3 p = position(index);
     return useWorldSpace_ ? p : transform().transformPoint(p);
@@ -88,16 +93,6 @@ void LineRenderer::setWidthMultiplier(float m) {
 int LineRenderer::listKind() {
     static const int kind = Scene::newListKind();
     return kind;
-}
-
-void LineRenderer::onEnable() {
-    Renderer::onEnable();
-    if (Scene* s = object().scene()) s->list(listKind(), *this);
-}
-
-void LineRenderer::onDisable() {
-    Renderer::onDisable();
-    if (Scene* s = object().scene()) s->unlist(listKind(), *this);
 }
 
 } // namespace sw

@@ -27,6 +27,9 @@ class LineRenderer : public Renderer {
     /// Replaces every point; the count becomes points.size() (cut to kMaxPoints). Refused
     /// (logged once) when a point is non-finite.
     void setPositions(std::span<const Vector3> points);
+    /// Makes room for `count` points (cut to kMaxPoints) so a line that sometimes grows, such
+    /// as a cable that droops when slack, does not touch the heap mid-play.
+    void reservePoints(int count);
     /// The points as stored (world or local space, see useWorldSpace).
     const std::vector<Vector3>& points() const { return points_; }
     /// Point `index` in world space, whatever the line's space.
@@ -45,10 +48,10 @@ class LineRenderer : public Renderer {
     bool useWorldSpace() const { return useWorldSpace_; }
     void setUseWorldSpace(bool on) { useWorldSpace_ = on; }
 
+    LineRenderer() { joinKind(listKind()); }
     /// Scene list kind: drawn frames walk the enabled ones without a tree walk.
+    using ListedType = LineRenderer;
     static int listKind();
-    void onEnable() override;
-    void onDisable() override;
 
   private:
     void warnOnce(bool& flag, const std::string& message);

@@ -50,14 +50,4 @@ int MeshRenderer::listKind() {
     return kind;
 }
 
-void MeshRenderer::onEnable() {
-    Renderer::onEnable();
-    if (Scene* s = object().scene()) s->list(listKind(), *this);
-}
-
-void MeshRenderer::onDisable() {
-    Renderer::onDisable();
-    if (Scene* s = object().scene()) s->unlist(listKind(), *this);
-}
-
 } // namespace sw

@@ -28,10 +28,10 @@ class MeshRenderer : public Renderer {
     bool castShadows() const { return castShadows_; }
     void setCastShadows(bool on) { castShadows_ = on; }
 
+    MeshRenderer() { joinKind(listKind()); }
     /// Scene list kind: drawn frames walk the enabled ones without a tree walk.
+    using ListedType = MeshRenderer;
     static int listKind();
-    void onEnable() override;
-    void onDisable() override;
     /// Reports a mesh name that draws nothing.
     void onCreate() override { checkMesh(); }
 

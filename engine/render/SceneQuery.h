@@ -16,9 +16,9 @@ template <class T, class F> void forEachActiveIn(const SceneObject& o, F& f) {
 
 /// Calls f(T&) for every enabled T on objects active in the hierarchy, in scene order (depth
 /// first, components in the order listed). Allocates nothing; f must not add or remove objects.
-/// Kinds with a scene list (a static listKind()) walk only that list.
+/// Listed kinds (ListedKind) walk only their scene list.
 template <class T, class F> void forEachActive(const Scene& scene, F&& f) {
-    if constexpr (requires { T::listKind(); }) {
+    if constexpr (ListedKind<T>) {
         for (Component* c : scene.listed(T::listKind()))
             if (c->enabled() && !c->isBeingDestroyed() && c->object().activeInHierarchy()) f(*static_cast<T*>(c));
     } else {

@@ -21,6 +21,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::updateLive() {
     live_ = on_ && firstFrameDone_ && !destroyed_;
     if (on_ && !firstFrameDone_ && !destroyed_ && owner_ && owner_->scene_) owner_->scene_->firstFramesPending_ = true;
+    if (kinds_ && owner_ && owner_->scene_) owner_->scene_->relist(*this, on_ && !destroyed_);
 }
 
 void Component::setEnabled(bool on) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace sw {
@@ -20,7 +21,7 @@ class Component : public Object {
   public:
     Component() = default;
     /// A copy has the source's enabled flag and fields but fresh engine state.
-    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component(const Component& o) : Object(o), enabled_(o.enabled_), kinds_(o.kinds_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override;
 
@@ -37,6 +38,8 @@ class Component : public Object {
     bool isBeingDestroyed() const { return destroyed_ || destroyRequested_; }
     /// Another component of the same object.
     template <class T> T* getComponent() const;
+    /// True when the component is of the listed kind `kind` (see joinKind): a tag test, no cast.
+    bool isKind(int kind) const { return (kinds_ >> kind) & 1u; }
 
     // ---- hooks ---------------------------------------------------------------------------
     /// Once, when the object is instantiated or first activated.
@@ -70,6 +73,12 @@ class Component : public Object {
     /// Number of routines of that name still running.
     int routineCount(std::string_view name) const;
 
+  protected:
+    /// For the constructor of a kind of component the scene lists (Scene::newListKind): the
+    /// component is in the scene's list of `kind` while it is enabled on an active object,
+    /// and isKind(kind) holds for it and its copies.
+    void joinKind(int kind) { kinds_ |= 1u << kind; }
+
   private:
     friend class SceneObject;
     friend class Scene;
@@ -89,6 +98,7 @@ class Component : public Object {
     bool created_ = false; // onCreate ran
     bool on_ = false;      // onEnable ran without a matching onDisable
     std::uint32_t listedIn_ = 0; // the scene lists (kinds) this component is in, one bit each
+    std::uint32_t kinds_ = 0;    // the listed kinds it is of, one bit each (joinKind)
     bool firstFrameDone_ = false;
     bool destroyed_ = false;        // destroy done (or under way)
     bool destroyRequested_ = false; // waits for the frame's destroy pass; lookups skip it
@@ -97,5 +107,11 @@ class Component : public Object {
     bool inRoutineOwners_ = false;  // listed in the scene's routine pass
     std::vector<RoutineSlot> routines_;
 };
+
+/// A component type the scene lists by kind: it declares `static int listKind()` (a number from
+/// Scene::newListKind, joined in its constructor with joinKind) and `using ListedType` naming
+/// itself. Subclasses inherit both, so only the declaring type matches: for them lookups cast.
+template <class T>
+concept ListedKind = std::is_same_v<typename T::ListedType, T> && std::is_same_v<decltype(T::listKind()), int>;
 
 } // namespace sw

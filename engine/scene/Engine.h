@@ -16,10 +16,17 @@ namespace sw {
 /// bodies and dispatch trigger enter/stay/leave to both sides.
 class PhysicsBackend {
   public:
+    /// `tag` tells the backend's type without a cast: the address of a static of that type's
+    /// own, which per-frame lookups (PhysicsWorld::current) compare.
+    explicit PhysicsBackend(const void* tag = nullptr) : tag_(tag) {}
     virtual ~PhysicsBackend() = default;
+    const void* tag() const { return tag_; }
     virtual void step(Scene& scene, float dt) = 0;
     /// The scene is about to be replaced (or torn down): drop everything of it.
     virtual void sceneUnloading(Scene&) {}
+
+  private:
+    const void* tag_;
 };
 
 /// Engine-wide state beside the scene (scene loading, adverts): one of each type per engine,

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -254,6 +255,16 @@ void Scene::unlist(int kind, Component& c) {
     if (!(c.listedIn_ & bit)) return;
     c.listedIn_ &= ~bit;
     listsDirty_ |= bit; // rebuilt before anyone reads it again
+}
+
+void Scene::relist(Component& c, bool in) {
+    for (std::uint32_t kinds = c.kinds_; kinds; kinds &= kinds - 1) {
+        const int kind = std::countr_zero(kinds);
+        if (in)
+            list(kind, c);
+        else
+            unlist(kind, c);
+    }
 }
 
 void Scene::collectListed(const SceneObject& o, std::uint32_t bit, std::vector<Component*>& out) const {

@@ -106,6 +106,8 @@ class Scene {
     static int newListKind();
     void list(int kind, Component& c);
     void unlist(int kind, Component& c);
+    /// Puts `c` in (or takes it out of) the list of every kind it is of (Component::joinKind).
+    void relist(Component& c, bool in);
     /// The enabled components of `kind` on active objects, in scene order. Rebuilt by one walk
     /// (no casts) only after one joined or left or the tree changed; allocates nothing once
     /// its capacity is reached.

@@ -71,14 +71,27 @@ class SceneObject : public Object {
 
     // ---- components ------------------------------------------------------------------------
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// First component of T on this object; listed kinds (widgets, canvases, renderers) are
+    /// found by their tag, without a cast.
     template <class T> T* getComponent() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) return t;
+        if constexpr (ListedKind<T>) {
+            const int kind = T::listKind();
+            for (const auto& c : components_)
+                if (c->isKind(kind) && !c->isBeingDestroyed()) return static_cast<T*>(c.get());
+        } else {
+            for (const auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) return t;
+        }
         return nullptr;
     }
     template <class T> void getComponents(std::vector<T*>& out) const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) out.push_back(t);
+        for (const auto& c : components_) {
+            if constexpr (ListedKind<T>) {
+                if (c->isKind(T::listKind()) && !c->isBeingDestroyed()) out.push_back(static_cast<T*>(c.get()));
+            } else if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) {
+                out.push_back(t);
+            }
+        }
     }
     /// First component of T on this object or a descendant (depth first).
     template <class T> T* getComponentInChildren() const {

@@ -10,9 +10,10 @@ namespace sw {
 /// Every button shares one press/hold rule: a press while held is ignored, a hold ends once
 /// (release over the button, leaving it, disabling or hiding it), and only a release over the
 /// button clicks. Derived buttons say what a hold starts and ends (holdStarted, holdEnded).
-class Button : public Widget, public PointerTarget {
+class Button : public PointerWidget {
     SW_COMPONENT(Button)
   public:
+    Button() : PointerWidget(WidgetKind::Button) {}
     /// Called, with no value, on each click.
     EventList onClick;
 

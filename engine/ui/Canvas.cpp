@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/scene/Scene.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,11 @@ void Canvas::setWindowSize(float w, float h) {
 }
 const CanvasScaler& Canvas::scaler() {
     return g_scaler;
+}
+
+int Canvas::listKind() {
+    static const int kind = Scene::newListKind();
+    return kind;
 }
 
 void Canvas::describe(TypeBuilder<Canvas>&) {}

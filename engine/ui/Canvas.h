@@ -28,6 +28,10 @@ struct CanvasScaler {
 class Canvas : public Component {
     SW_COMPONENT(Canvas)
   public:
+    Canvas() { joinKind(listKind()); }
+    /// Layout finds the canvas above a widget by this tag, without a cast.
+    using ListedType = Canvas;
+    static int listKind();
     /// The reference canvas width, canvas units.
     static constexpr float kWidth = 1280;
     /// The reference canvas height, canvas units.

@@ -11,7 +11,7 @@ namespace sw {
 /// movement as a Vector3 (dx, dy, 0) in canvas units (x right, y up): the first movement
 /// fires both, later ones `onDrag` only. `onEndDrag` fires on release, and when the area is
 /// disabled or its object deactivated mid-drag.
-class DragArea : public Widget, public PointerTarget {
+class DragArea : public PointerWidget {
     SW_COMPONENT(DragArea)
   public:
     /// Begin and drag pass the movement (Vector3, canvas units); end passes no value.

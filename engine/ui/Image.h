@@ -13,6 +13,7 @@ namespace sw {
 class Image : public Widget {
     SW_COMPONENT(Image)
   public:
+    Image() : Widget(WidgetKind::Image) {}
     /// PNG asset name of the picture in assets/ui ("hook" or "hook.png"), tinted by the
     /// colour; empty, or a file that does not load (logged once): a plain rectangle.
     const std::string& sprite() const { return sprite_; }

@@ -13,9 +13,10 @@ namespace sw {
 /// A drag with no press before it takes hold of the stick. Release (pointer up, or the
 /// stick disabled or deactivated) centres the knob and clears both virtual axes, so they
 /// read 0 again, or the keyboard's value when keys drive the same named axis.
-class Joystick : public Widget, public PointerTarget {
+class Joystick : public PointerWidget {
     SW_COMPONENT(Joystick)
   public:
+    Joystick() : PointerWidget(WidgetKind::Joystick) {}
     /// Knob travel, canvas units (> 0).
     float radius() const { return radius_; }
     /// Names of the virtual axes written while held.

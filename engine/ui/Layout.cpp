@@ -12,8 +12,9 @@ namespace {
 void gather(const SceneObject& o, const CanvasScaler& s, bool& any, UiRect& box) {
     if (!o.activeInHierarchy()) return;
     for (const auto& c : o.components()) {
-        const auto* w = dynamic_cast<const Widget*>(c.get());
-        if (!w || !w->shown()) continue;
+        if (!c->isKind(Widget::listKind())) continue;
+        const auto* w = static_cast<const Widget*>(c.get());
+        if (!w->shown()) continue;
         const UiRect r = w->canvasRect(s);
         if (r.w <= 0 || r.h <= 0) continue;
         if (!any) {

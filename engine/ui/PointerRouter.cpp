@@ -3,6 +3,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Pointer.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Widget.h"
@@ -11,32 +12,18 @@ namespace sw {
 
 namespace {
 
-PointerTarget* targetOf(Widget* w) {
-    return w ? dynamic_cast<PointerTarget*>(w) : nullptr;
-}
-
 bool takesPointer(const Widget& w) {
-    return w.shown() && dynamic_cast<const PointerTarget*>(&w);
-}
-
-// Depth-first in draw order, so the last hit is the topmost. Depth is bounded by the
-// loader's cap on scene trees.
-void visit(const SceneObject& o, float x, float y, const CanvasScaler& s, Widget*& best) {
-    if (!o.activeInHierarchy()) return;
-    for (const auto& c : o.components())
-        if (auto* w = dynamic_cast<Widget*>(c.get()); w && takesPointer(*w) && w->canvasRect(s).contains(x, y))
-            best = w;
-    for (const auto& ch : o.children())
-        visit(*ch, x, y, s, best);
+    return w.takesPointer() && w.shown();
 }
 
 enum PointerAction : int { kDown, kDrag, kLeave, kUp, kSlideTo };
 
 // Runs when the UI phase comes: the widget may be gone or disabled by then.
 UiCallResult runPointerCall(Component& c, const UiCall& call) {
-    auto* w = dynamic_cast<Widget*>(&c);
-    if (!w || !takesPointer(*w)) return UiCallResult::Ignored;
-    PointerTarget& t = *targetOf(w);
+    if (!c.isKind(Widget::listKind())) return UiCallResult::Ignored;
+    auto* w = static_cast<Widget*>(&c);
+    if (!takesPointer(*w)) return UiCallResult::Ignored;
+    PointerTarget& t = *w->pointerTarget();
     switch (call.action) {
     case kDown:
         t.pointerDown();
@@ -52,7 +39,8 @@ UiCallResult runPointerCall(Component& c, const UiCall& call) {
         if (!t.pointerUp() && call.a != 0) t.click();
         break;
     case kSlideTo:
-        if (auto* s = dynamic_cast<Slider*>(w)) {
+        if (w->widgetKind() == WidgetKind::Slider) {
+            auto* s = static_cast<Slider*>(w);
             const UiRect r = s->canvasRect();
             const float f = r.w > 0 ? mathf::clamp((call.a - r.x) / r.w, 0.0f, 1.0f) : 0.0f;
             s->setSlider(s->min() + f * (s->max() - s->min()));
@@ -76,15 +64,16 @@ void queueOn(Engine& e, Widget* w, PointerAction action, float a = 0, float b = 
 
 // A slider pressed or dragged takes the value under the pointer, canvas x.
 void slideTo(Engine& e, Widget* w, float x) {
-    if (dynamic_cast<Slider*>(w)) queueOn(e, w, kSlideTo, x);
+    if (w->widgetKind() == WidgetKind::Slider) queueOn(e, w, kSlideTo, x);
 }
 
 } // namespace
 
 Widget* PointerRouter::hitTest(Scene& scene, float x, float y, const CanvasScaler& s) {
+    // In draw order, so the last hit is the topmost.
     Widget* best = nullptr;
-    for (const auto& root : scene.roots())
-        visit(*root, x, y, s, best);
+    for (Component* c : scene.listed(Widget::listKind()))
+        if (auto* w = static_cast<Widget*>(c); takesPointer(*w) && w->canvasRect(s).contains(x, y)) best = w;
     return best;
 }
 

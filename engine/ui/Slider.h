@@ -10,9 +10,10 @@ namespace sw {
 /// With `wholeNumbers` and bounds that are not whole the value stays a whole number inside
 /// them when there is one. A level value outside the range is clamped quietly on creation;
 /// a script's `set` writes the field as given.
-class Slider : public Widget, public PointerTarget {
+class Slider : public PointerWidget {
     SW_COMPONENT(Slider)
   public:
+    Slider() : PointerWidget(WidgetKind::Slider) {}
     /// Called with the new value (a float) on each change.
     EventList onValueChanged;
 

@@ -13,9 +13,10 @@ namespace sw {
 /// is paused). Disabled or deactivated, it lets go and centres at once, because no frame
 /// hook would bring it back. With `followAxis` named ("Horizontal"), the released wheel turns
 /// with that axis while it is off centre, so keys and sticks steer through the same wheel.
-class SteeringWheel : public Widget, public PointerTarget {
+class SteeringWheel : public PointerWidget {
     SW_COMPONENT(SteeringWheel)
   public:
+    SteeringWheel() : PointerWidget(WidgetKind::SteeringWheel) {}
     /// In [−1, 1].
     float value() const { return value_; }
     /// A pointer holds the wheel now.

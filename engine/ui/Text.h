@@ -12,6 +12,7 @@ namespace sw {
 class Text : public Widget {
     SW_COMPONENT(Text)
   public:
+    Text() : Widget(WidgetKind::Text) {}
     enum class Align { Left, Center, Right };
 
     /// The shown string, UTF-8.

@@ -8,9 +8,10 @@ namespace sw {
 /// really changes: through the pointer (click flips it), the `setIsOn` handler or code
 /// calling setIsOn, at once and whether or not the toggle is active. Writing the `isOn`
 /// field directly (level data, a script's `set`) fires nothing.
-class Toggle : public Widget, public PointerTarget {
+class Toggle : public PointerWidget {
     SW_COMPONENT(Toggle)
   public:
+    Toggle() : PointerWidget(WidgetKind::Toggle) {}
     /// Called with the new state (a bool) on each change.
     EventList onValueChanged;
 

@@ -70,7 +70,9 @@ struct UiDraw::Impl {
         const CanvasScaler& s = Canvas::scaler();
         const Box b = toBox(w.screenRect(s), windowHeight);
         const float wpx = b.max.x - b.min.x, hpx = b.max.y - b.min.y;
-        if (auto* img = dynamic_cast<const Image*>(&w)) {
+        switch (w.widgetKind()) {
+        case WidgetKind::Image: {
+            const auto* img = static_cast<const Image*>(&w);
             const float fill = img->fillAmount();
             if (fill > 0) {
                 const ImVec2 max{b.min.x + wpx * fill, b.max.y};
@@ -100,28 +102,41 @@ struct UiDraw::Impl {
                     dl.AddRectFilled(b.min, max, rgba(img->color()));
                 }
             }
-        } else if (auto* text = dynamic_cast<const Text*>(&w)) {
-            drawText(dl, *text, b, s.scale);
-        } else if (auto* btn = dynamic_cast<const Button*>(&w)) {
+            break;
+        }
+        case WidgetKind::Text:
+            drawText(dl, static_cast<const Text&>(w), b, s.scale);
+            break;
+        case WidgetKind::Button:
             // Buttons are usually skinned by an Image on the same object: only the press shows.
-            if (btn->pressed()) dl.AddRectFilled(b.min, b.max, IM_COL32(0, 0, 0, 64));
-        } else if (auto* tg = dynamic_cast<const Toggle*>(&w)) {
+            if (static_cast<const Button&>(w).pressed()) dl.AddRectFilled(b.min, b.max, IM_COL32(0, 0, 0, 64));
+            break;
+        case WidgetKind::Toggle: {
+            const auto* tg = static_cast<const Toggle*>(&w);
             const float side = std::fmin(wpx, hpx);
             const ImVec2 m{b.min.x, b.min.y + (hpx - side) / 2};
             dl.AddRect(m, {m.x + side, m.y + side}, IM_COL32(255, 255, 255, 255), 0, 0, std::fmax(1.0f, side / 12));
             if (tg->isOn())
                 dl.AddRectFilled({m.x + side / 4, m.y + side / 4}, {m.x + side * 3 / 4, m.y + side * 3 / 4},
                                  IM_COL32(255, 255, 255, 255));
-        } else if (auto* sl = dynamic_cast<const Slider*>(&w)) {
+            break;
+        }
+        case WidgetKind::Slider:
             dl.AddRectFilled(b.min, b.max, IM_COL32(40, 40, 40, 200));
-            dl.AddRectFilled(b.min, {b.min.x + wpx * sl->normalizedValue(), b.max.y}, IM_COL32(230, 180, 40, 255));
-        } else if (auto* js = dynamic_cast<const Joystick*>(&w)) {
+            dl.AddRectFilled(b.min, {b.min.x + wpx * static_cast<const Slider&>(w).normalizedValue(), b.max.y},
+                             IM_COL32(230, 180, 40, 255));
+            break;
+        case WidgetKind::Joystick: {
+            const auto* js = static_cast<const Joystick*>(&w);
             const ImVec2 c{(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2};
             const float r = std::fmin(wpx, hpx) / 2;
             dl.AddCircle(c, r, IM_COL32(255, 255, 255, 160), 0, std::fmax(1.0f, r / 16));
             const Vector3& k = js->knob();
             dl.AddCircleFilled({c.x + k.x * s.scale, c.y - k.y * s.scale}, r / 3, IM_COL32(255, 255, 255, 220));
-        } else if (auto* sw = dynamic_cast<const SteeringWheel*>(&w)) {
+            break;
+        }
+        case WidgetKind::SteeringWheel: {
+            const auto* sw = static_cast<const SteeringWheel*>(&w);
             const ImVec2 c{(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2};
             const float r = std::fmin(wpx, hpx) / 2;
             dl.AddCircle(c, r, IM_COL32(255, 255, 255, 200), 0, std::fmax(1.0f, r / 8));
@@ -129,6 +144,10 @@ struct UiDraw::Impl {
             const float a = sw->angle() * mathf::kDeg2Rad;
             dl.AddLine(c, {c.x + r * std::sin(a), c.y - r * std::cos(a)}, IM_COL32(255, 255, 255, 200),
                        std::fmax(1.0f, r / 8));
+            break;
+        }
+        case WidgetKind::Other:
+            break;
         }
     }
 
@@ -247,12 +266,10 @@ struct UiDraw::Impl {
         dl.AddLine({c.x - arm, c.y + arm}, {c.x + arm, c.y - arm}, rgba32(kInterstitialFill), thick);
     }
 
-    void visit(ImDrawList& dl, const SceneObject& o, float windowHeight) {
-        if (!o.activeInHierarchy()) return;
-        for (const auto& c : o.components())
-            if (auto* w = dynamic_cast<const Widget*>(c.get()); w && w->shown()) drawWidget(dl, *w, windowHeight);
-        for (const auto& ch : o.children())
-            visit(dl, *ch, windowHeight);
+    // Widgets in scene order (later ones on top), from the scene's list of them.
+    void drawWidgets(ImDrawList& dl, const Scene& scene, float windowHeight) {
+        for (Component* c : scene.listed(Widget::listKind()))
+            if (const auto* w = static_cast<const Widget*>(c); w->shown()) drawWidget(dl, *w, windowHeight);
     }
 };
 
@@ -305,8 +322,7 @@ void UiDraw::render(const Scene& scene, unsigned framebuffer, int width, int hei
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
-    for (const auto& root : scene.roots())
-        impl_->visit(dl, *root, static_cast<float>(height));
+    impl_->drawWidgets(dl, scene, static_cast<float>(height));
     impl_->drawAdverts(dl, static_cast<float>(height));
     if (inspect && stats) impl_->overlay(*inspect, *stats, static_cast<float>(height));
     ImGui::Render();

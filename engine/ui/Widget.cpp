@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
 #include <cmath>
@@ -16,7 +17,10 @@ UiRect wholeCanvas(const CanvasScaler& s) {
 
 const Widget* layoutWidget(const SceneObject& o) {
     for (const auto& c : o.components())
-        if (auto* w = dynamic_cast<const Widget*>(c.get()); w && w->hasRect() && !c->isBeingDestroyed()) return w;
+        if (c->isKind(Widget::listKind()) && !c->isBeingDestroyed()) {
+            const auto* w = static_cast<const Widget*>(c.get());
+            if (w->hasRect()) return w;
+        }
     return nullptr;
 }
 
@@ -59,6 +63,11 @@ std::string numbersRule(const Value& v, std::size_t count, bool allowEmpty) {
 
 } // namespace
 
+int Widget::listKind() {
+    static const int kind = Scene::newListKind();
+    return kind;
+}
+
 UiRect Widget::rect() const {
     if (!hasRect()) return {};
     return {rect_[0], rect_[1], rect_[2], rect_[3]};
@@ -97,7 +106,10 @@ bool Widget::shown() const {
     const Widget* w = layoutWidget(*with);
     if (!w) {
         for (const auto& c : with->components())
-            if ((w = dynamic_cast<const Widget*>(c.get()))) break;
+            if (c->isKind(listKind())) {
+                w = static_cast<const Widget*>(c.get());
+                break;
+            }
     }
     return w && w != this && !w->isBeingDestroyed() && w->isActiveAndEnabled();
 }

@@ -1,15 +1,20 @@
 #pragma once
 #include "engine/scene/Component.h"
+#include "engine/scene/Pointer.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sw {
+
+/// What the UI draws a widget as (its drawn base type; subclasses draw as their base).
+enum class WidgetKind : std::uint8_t { Other, Image, Text, Button, Toggle, Slider, Joystick, SteeringWheel };
 
 /// A point in a rectangle's own fractions: (0, 0) bottom-left, (1, 1) top-right.
 struct UiPoint {
@@ -28,6 +33,16 @@ struct UiPoint {
 /// object that has one, or else covers its parent area.
 class Widget : public Component {
   public:
+    /// Drawn frames and the pointer walk the scene's list of widgets (Scene::listed).
+    using ListedType = Widget;
+    static int listKind();
+    /// What it is drawn as, fixed by its type.
+    WidgetKind widgetKind() const { return widgetKind_; }
+    /// True for controls the pointer acts on (PointerWidget).
+    bool takesPointer() const { return takesPointer_; }
+    /// The control the pointer acts on; nullptr when it takes no pointer.
+    virtual PointerTarget* pointerTarget() { return nullptr; }
+
     /// The layout rectangle as written ([0, 0, 0, 0] when unset).
     UiRect rect() const;
     bool hasRect() const { return rect_.size() == 4; }
@@ -50,13 +65,28 @@ class Widget : public Component {
     UiRect screenRect(const CanvasScaler& s = Canvas::scaler()) const { return s.toPixels(canvasRect(s)); }
 
   protected:
+    explicit Widget(WidgetKind kind = WidgetKind::Other, bool takesPointer = false)
+        : widgetKind_(kind), takesPointer_(takesPointer) {
+        joinKind(listKind());
+    }
     /// The layout fields every widget type describes first.
     template <class T> static void describeLayout(TypeBuilder<T>& t);
 
   private:
+    WidgetKind widgetKind_;
+    bool takesPointer_;
     std::vector<float> rect_;
     std::vector<float> anchor_{0, 0};
     std::vector<float> pivot_{0, 0};
+};
+
+/// A widget the pointer acts on: a button, toggle, slider, stick, wheel or drag area.
+class PointerWidget : public Widget, public PointerTarget {
+  public:
+    PointerTarget* pointerTarget() final { return this; }
+
+  protected:
+    explicit PointerWidget(WidgetKind kind = WidgetKind::Other) : Widget(kind, true) {}
 };
 
 /// Value rules for described UI fields (see TypeBuilder::check). Values of the wrong kind

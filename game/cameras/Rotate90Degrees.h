@@ -13,7 +13,7 @@ namespace sw {
 /// turns the object by positive yaw (clockwise seen from above), a positive one back. A drag
 /// to the left queues −90 more; any other drag sets the queue to +90, also mid-turn. Q and E
 /// queue −90 and +90 only while idle. The turning runs every frame, also while paused.
-class Rotate90Degrees : public Widget, public PointerTarget {
+class Rotate90Degrees : public PointerWidget {
     SW_COMPONENT(Rotate90Degrees)
   public:
     /// Metres behind the target.

@@ -5,12 +5,14 @@
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
+#include "engine/math/SagCurve.h"
 #include "engine/physics/ConstantForce.h"
 #include "engine/physics/GenericJoint.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Widget.h"
 #include "game/carrier/PartSteps.h"
 #include "game/crane/ONOFFTruckCrane.h"
 
@@ -54,6 +56,9 @@ void CraneController::describe(TypeBuilder<CraneController>& t) {
         .field("onHookPoint", &C::onHookPoint)
         .field("limitHook", &C::limitHook)
         .state("stopHook", &C::stopHook)
+        .field("slackTolerance", &C::slackTolerance)
+        .check(ui_rules::atLeast(0))
+        .state("ropeSlack", &C::ropeSlack_)
         .field("speedHoock", &C::speedHoock)
         .field("hookCraneScript", &C::hookCraneScript)
         .state("startArrow_Bool", &C::startArrow_Bool)
@@ -156,13 +161,24 @@ namespace {
 
 using parts::slide;
 
-// Two-point cable between the world positions of its ends; an unset end or line skips it.
-void drawCable(const Ref<LineRenderer>& line, const Ref<SceneObject>& a, const Ref<SceneObject>& b) {
+// Two-point cable between the world positions of its ends; with `slack` metres more rope
+// than the straight line it droops, bowing out from `centre` where it hangs straight down.
+// An unset end or line skips it.
+void drawCable(const Ref<LineRenderer>& line, const Ref<SceneObject>& a, const Ref<SceneObject>& b, float slack = 0,
+               const SceneObject* centre = nullptr) {
     LineRenderer* l = line.get();
     SceneObject* pa = a.get();
     SceneObject* pb = b.get();
     if (!l || !pa || !pb) return;
-    const std::array<Vector3, 2> pts{pa->transform().position(), pb->transform().position()};
+    const Vector3 from = pa->transform().position(), to = pb->transform().position();
+    if (!(slack > 0)) {
+        const std::array<Vector3, 2> pts{from, to};
+        l->setPositions(pts);
+        return;
+    }
+    const Vector3 side = centre ? to - centre->transform().position() : Vector3{};
+    std::array<Vector3, CraneController::kSagPoints> pts;
+    sagCurve(from, to, slack, Vector3(0, -1, 0), side, pts);
     l->setPositions(pts);
 }
 
@@ -170,6 +186,9 @@ void drawCable(const Ref<LineRenderer>& line, const Ref<SceneObject>& a, const R
 
 void CraneController::onFirstFrame() {
     myRotationArrow0 = parts::readTriple(arrow0, myRotationArrow0);
+    // Room for the drooping curve now, so the first slack rope costs no allocation.
+    for (const Ref<LineRenderer>* line : {&cableHook1, &cableHook2, &cableHook3, &cableHook4})
+        if (LineRenderer* l = line->get()) l->reservePoints(kSagPoints);
 }
 
 void CraneController::onFrame() {
@@ -186,6 +205,7 @@ void CraneController::onFrame() {
     if (halatindir) halatsistemindir();
     if (halatkaldir) halatsistemkaldir();
     CheckIsKin();
+    measureSlack();
     ArrowCableLine();
     HookCableLine1();
     HookCableLine2();
@@ -519,23 +539,30 @@ void CraneController::SoundPitchCraneON() {
     a->setPitch(mathf::lerp(a->pitch(), 1.89f, Time::delta() * 0.8f));
 }
 
+void CraneController::measureSlack() {
+    const SceneObject* h = hook.get();
+    const GenericJoint* j = h ? h->getComponent<GenericJoint>() : nullptr;
+    ropeSlack_ = j ? j->linearSlack() : 0;
+}
+
+// Only the hook's falls carry the hoist's slack; the boom cable stays taut.
 void CraneController::ArrowCableLine() {
     drawCable(cableArrow1, pointCable_1A, pointCable_2A);
 }
 void CraneController::HookCableLine1() {
-    drawCable(cableHook1, pointHook1A, pointHook2A);
+    drawCable(cableHook1, pointHook1A, pointHook2A, drooping(), hook.get());
 }
 
 void CraneController::HookCableLine2() {
     if (LineRenderer* l = cableHook2.get()) l->setWidthMultiplier(0.017f);
-    drawCable(cableHook2, pointHook1B, pointHook2B);
+    drawCable(cableHook2, pointHook1B, pointHook2B, drooping(), hook.get());
 }
 
 void CraneController::HookCableLine3() {
-    drawCable(cableHook3, pointHook1C, pointHook2C);
+    drawCable(cableHook3, pointHook1C, pointHook2C, drooping(), hook.get());
 }
 void CraneController::HookCableLine4() {
-    drawCable(cableHook4, pointHook1D, pointHook2D);
+    drawCable(cableHook4, pointHook1D, pointHook2D, drooping(), hook.get());
 }
 
 SW_REGISTER_COMPONENT(CraneController)

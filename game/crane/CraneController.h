@@ -152,6 +152,16 @@ class CraneController : public Component {
     /// Hook cable end points, A to D for cables 1 to 4.
     Ref<SceneObject> pointHook1A, pointHook2A, pointHook1B, pointHook2B, pointHook1C, pointHook2C, pointHook1D,
         pointHook2D;
+    /// Metres of slack rope that still count as taut (the hook catching up as the cable pays
+    /// out); past it the hook cables droop by the slack beyond it. >= 0.
+    float slackTolerance = 0.1f;
+    /// Points of a drooping hook cable (a taut one has two).
+    static constexpr int kSagPoints = 16;
+
+    /// Metres of hoist rope lying slack: the cable length less the hook's distance from the
+    /// boom tip's holding point while the hook rests on the ground or a load (0 while stowed
+    /// or hanging). Measured every frame before the cables are drawn.
+    float ropeSlack() const { return ropeSlack_; }
 
     /// Reads the boom's local Euler triple (each in [0, 360)) once.
     void onFirstFrame() override;
@@ -287,7 +297,12 @@ class CraneController : public Component {
     void rackKey(Key ab, Key a, Key b, bool& flag, void (CraneController::*step)());
     void supportKey(Key ab, Key a, Key b, bool& flag, void (CraneController::*step)());
 
+    void measureSlack();
+    // The slack the hook cables droop by: what lies beyond the tolerance.
+    float drooping() const { return ropeSlack_ > slackTolerance ? ropeSlack_ - slackTolerance : 0; }
+
     Vector3 myRotationArrow0{};
+    float ropeSlack_ = 0;
     bool arrowFor_Bool = true;
     bool stopHook = true;
     bool startArrow_Bool = false;

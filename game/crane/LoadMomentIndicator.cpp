@@ -8,6 +8,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
 #include "game/crane/LoadChart.h"
 
 #include <algorithm>
@@ -41,6 +42,8 @@ void LoadMomentIndicator::describe(TypeBuilder<LoadMomentIndicator>& t) {
         .field("amberPercent", &L::amberPercent)
         .field("redPercent", &L::redPercent)
         .field("massSmoothing", &L::massSmoothing)
+        .field("slackTolerance", &L::slackTolerance)
+        .check(ui_rules::atLeast(0))
         .state("slewAngle", &L::slewAngle_)
         .state("boomAngle", &L::boomAngle_)
         .state("boomLength", &L::boomLength_)
@@ -50,7 +53,9 @@ void LoadMomentIndicator::describe(TypeBuilder<LoadMomentIndicator>& t) {
         .state("loadMass", &L::loadMass_)
         .state("capacity", &L::capacity_)
         .state("percent", &L::percent_)
-        .state("level", &L::level_);
+        .state("level", &L::level_)
+        .state("slack", &L::slack_)
+        .state("slackRope", &L::slackRope_);
 }
 SW_REGISTER_COMPONENT(LoadMomentIndicator)
 
@@ -76,6 +81,7 @@ void LoadMomentIndicator::onLateFrame() {
     }
 
     float carried = 0, blockMass = 0;
+    slack_ = 0;
     if (const SceneObject* h = hook.get()) {
         hookHeight_ = h->transform().position().y - groundHeight;
         if (const RigidBody* body = h->getComponent<RigidBody>()) blockMass = body->mass;
@@ -83,6 +89,7 @@ void LoadMomentIndicator::onLateFrame() {
             const PhysicsWorld* world = PhysicsWorld::current();
             const float g = world ? world->gravity().magnitude() : 9.81f;
             if (g > 0) carried = j->currentForce() / g;
+            slack_ = j->linearSlack();
         }
     }
     const float dt = Time::delta();
@@ -95,6 +102,7 @@ void LoadMomentIndicator::onLateFrame() {
     capacity_ = c ? c->capacityAt(radius_, boomLength_) : 0;
     percent_ = capacity_ > 0 ? suspendedMass_ / capacity_ * 100 : (suspendedMass_ > 1 ? kNotRated : 0);
     level_ = percent_ >= redPercent ? 2 : percent_ >= amberPercent ? 1 : 0;
+    slackRope_ = slack_ > slackTolerance;
     show();
 }
 
@@ -103,11 +111,18 @@ void LoadMomentIndicator::show() {
     auto whole = [](float deg) { return std::fabs(deg) < 0.5f ? 0.0f : deg; };
     if (Text* t = readout.get()) {
         char line[192];
-        std::snprintf(line, sizeof line,
-                      "SLEW %+5.0f\xC2\xB0  BOOM %3.0f\xC2\xB0  LENGTH %4.1f m\nRADIUS %4.1f m  HOOK %4.1f m\n"
-                      "LOAD %5.2f t  RATED %5.2f t  %3.0f%%",
-                      whole(slewAngle_), whole(boomAngle_), boomLength_, radius_, hookHeight_, suspendedMass_ / 1000,
-                      capacity_ / 1000, std::min(percent_, kNotRated));
+        const int n =
+            std::snprintf(line, sizeof line,
+                          "SLEW %+5.0f\xC2\xB0  BOOM %3.0f\xC2\xB0  LENGTH %4.1f m\nRADIUS %4.1f m  HOOK %4.1f m\n",
+                          whole(slewAngle_), whole(boomAngle_), boomLength_, radius_, hookHeight_);
+        // A resting hook weighs nothing on the rope: the load line says why.
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof line) {
+            if (slackRope_)
+                std::snprintf(line + n, sizeof line - n, "SLACK ROPE %4.1f m  RATED %5.2f t", slack_, capacity_ / 1000);
+            else
+                std::snprintf(line + n, sizeof line - n, "LOAD %5.2f t  RATED %5.2f t  %3.0f%%", suspendedMass_ / 1000,
+                              capacity_ / 1000, std::min(percent_, kNotRated));
+        }
         t->setText(line);
     }
     if (Image* b = bar.get()) {

@@ -45,6 +45,9 @@ class LoadMomentIndicator : public Component {
     float redPercent = 100;
     /// Seconds over which the measured mass settles (the hook's swing shakes the force).
     float massSmoothing = 0.3f;
+    /// Metres of slack in the hoist rope that still read as taut (the hook catching up with
+    /// the paying-out cable); beyond it the readout says SLACK ROPE.
+    float slackTolerance = 0.1f;
 
     /// Degrees in (−180, 180], the superstructure's local yaw from its rest (`slewZero`).
     float slewAngle() const { return slewAngle_; }
@@ -63,6 +66,10 @@ class LoadMomentIndicator : public Component {
     float percent() const { return percent_; }
     /// 0 green, 1 amber, 2 red.
     int level() const { return level_; }
+    /// Metres of hoist rope lying slack (the hook resting on the ground or a load).
+    float slack() const { return slack_; }
+    /// The slack is past `slackTolerance`: the readout says so instead of the load.
+    bool slackRope() const { return slackRope_; }
 
     void onLateFrame() override;
 
@@ -70,8 +77,9 @@ class LoadMomentIndicator : public Component {
     void show();
 
     float slewAngle_ = 0, boomAngle_ = 0, boomLength_ = 0, radius_ = 0, hookHeight_ = 0;
-    float suspendedMass_ = 0, loadMass_ = 0, capacity_ = 0, percent_ = 0;
+    float suspendedMass_ = 0, loadMass_ = 0, capacity_ = 0, percent_ = 0, slack_ = 0;
     int level_ = 0;
+    bool slackRope_ = false;
 };
 
 } // namespace sw

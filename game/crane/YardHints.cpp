@@ -1,6 +1,7 @@
 #include "game/crane/YardHints.h"
 
 #include "engine/input/Input.h"
+#include "engine/physics/WorldBounds.h"
 #include "engine/ui/HintLine.h"
 #include "game/carrier/KeyController.h"
 #include "game/carrier/Trailer.h"
@@ -35,8 +36,23 @@ void YardHints::hint(const char* text) {
     guideShown_ = nullptr;
 }
 
+// What the player must know now, most urgent first, whatever step the guide is at.
+const char* YardHints::warning() const {
+    const CraneController* c = crane.get();
+    if (const Respawn* machine = c ? c->object().getComponentInParent<Respawn>() : nullptr;
+        machine && machine->tipped())
+        return kTipped;
+    if (Respawn::firstTipped()) return kMachineTipped; // the tow truck or a trailer
+    const LoadMomentIndicator* lmi = loadMoment.get();
+    if (!lmi || !c || !c->onOffCrane_Bool) return nullptr;
+    if (lmi->level() >= 2 && lmi->loadMass() > attachedMass) return kOverload;
+    if (lmi->slackRope()) return kSlackRope;
+    return nullptr;
+}
+
 // The guide goes on the line whenever nothing else is there (a refusal's hint wins until it
-// times out), and changes as soon as its step is done.
+// times out), and changes as soon as its step is done. A standing warning takes the guide's
+// place while it holds.
 void YardHints::guide() {
     HintLine* h = hintLine.get();
     const ONOFFTruckCrane* p = power.get();
@@ -45,30 +61,35 @@ void YardHints::guide() {
     const LoadMomentIndicator* lmi = loadMoment.get();
     const bool loaded = lmi && lmi->loadMass() > attachedMass;
     if (!loaded) attachHeight_ = lmi ? lmi->hookHeight() : 0;
-    const char* step = nullptr;
-    if (lifted_)
-        step = nullptr;
-    else if (!p->onBlockTruck_Bool)
-        step = nullptr; // the player chose the truck: no crane road to show
-    else if (p->startCrane_Bool)
-        step = kGuideStart;
-    else if (!c->onOffCrane_Bool)
-        step = kGuideMode;
-    else if (p->checkOoOffCraneTruck) // the hook still rests stowed (by key or button)
-        step = kGuideRelease;
-    else if (!lmi)
-        step = nullptr;
-    else if (!loaded)
-        step = kGuideAttach;
-    else if (lmi->hookHeight() < attachHeight_ + liftHeight)
-        step = kGuideLift;
-    else {
-        lifted_ = true;
-        h->showFor(kGuideDone, 8);
-        guideShown_ = nullptr;
-        return;
+    // A standing warning takes the step's place.
+    const char* step = warning();
+    if (!step) {
+        if (lifted_)
+            step = nullptr;
+        else if (!p->onBlockTruck_Bool)
+            step = nullptr; // the player chose the truck: no crane road to show
+        else if (p->startCrane_Bool)
+            step = kGuideStart;
+        else if (!c->onOffCrane_Bool)
+            step = kGuideMode;
+        else if (p->checkOoOffCraneTruck) // the hook still rests stowed (by key or button)
+            step = kGuideRelease;
+        else if (!lmi)
+            step = nullptr;
+        else if (!loaded)
+            step = kGuideAttach;
+        else if (lmi->hookHeight() < attachHeight_ + liftHeight)
+            step = kGuideLift;
+        else {
+            lifted_ = true;
+            h->showFor(kGuideDone, 8);
+            guideShown_ = nullptr;
+            return;
+        }
     }
-    const bool lineFree = h->showing().empty() || (guideShown_ && h->showing() == guideShown_);
+    // A warning also cuts the first-lift cheer short: it is news, the warning is danger.
+    const bool lineFree = h->showing().empty() || (guideShown_ && h->showing() == guideShown_) ||
+                          (step && step != guideShown_ && h->showing() == kGuideDone);
     if (!lineFree || step == guideShown_) return;
     if (step)
         h->showFor(step, 0);

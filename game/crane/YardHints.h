@@ -58,6 +58,12 @@ class YardHints : public Component {
     static constexpr const char* kGuideLift = "Keep lifting: BOOM UP (Up arrow) or HOOK UP";
     static constexpr const char* kGuideDone = "First lift! RELEASE LOAD (J) sets it down";
 
+    /// Standing warnings: shown over the guide while their condition holds.
+    static constexpr const char* kTipped = "The crane has tipped over: press Esc, then RESET MACHINE";
+    static constexpr const char* kMachineTipped = "A machine has tipped over: press Esc, then RESET MACHINE";
+    static constexpr const char* kOverload = "Over the load chart's capacity: set the load down, or BOOM UP / RETRACT";
+    static constexpr const char* kSlackRope = "The hoist rope is slack: HOOK UP (Shift + R) takes it up";
+
     /// Before the truck's start: hints when the crane's engine blocks it.
     void checkStartTruck();
     /// Before the crane's start: hints when the truck's engine blocks it.
@@ -70,6 +76,7 @@ class YardHints : public Component {
   private:
     void hint(const char* text);
     void guide();
+    const char* warning() const;
 
     const char* guideShown_ = nullptr; // the guide step on the line, while it is
     bool lifted_ = false;              // the first lift happened: the guide is done

@@ -1,6 +1,7 @@
 #include "game/flow/PauseMenu.h"
 
 #include "engine/input/Cursor.h"
+#include "engine/physics/WorldBounds.h"
 #include "game/flow/GameManager.h"
 
 namespace sw {
@@ -16,10 +17,13 @@ void PauseMenu::describe(TypeBuilder<PauseMenu>& t) {
         .field("gameOverPanel", &C::gameOverPanel)
         .optional()
         .field("key", &C::key)
+        .field("resetButton", &C::resetButton)
+        .optional()
         .state("isOpen", &C::open_)
         .handler("open", &C::open)
         .handler("close", &C::close)
-        .handler("toggle", &C::toggle);
+        .handler("toggle", &C::toggle)
+        .handler("resetMachine", &C::resetMachine);
 }
 
 SW_REGISTER_COMPONENT(PauseMenu)
@@ -36,6 +40,8 @@ void PauseMenu::open() {
     if (GameManager* m = manager.get()) m->Pause();
     if (SceneObject* o = overlay.get()) o->setActive(true);
     if (SceneObject* b = pauseButton.get()) b->setActive(false);
+    // Nothing moves while paused, so what is tipped now stays tipped until the overlay closes.
+    if (SceneObject* r = resetButton.get()) r->setActive(Respawn::firstTipped() != nullptr);
     cursorWasLocked_ = Cursor::locked();
     Cursor::setLocked(false);
     Cursor::setVisible(true);
@@ -51,6 +57,12 @@ void PauseMenu::close() {
         Cursor::setLocked(true);
         Cursor::setVisible(false);
     }
+}
+
+void PauseMenu::resetMachine() {
+    if (!open_) return;
+    if (Respawn* r = Respawn::firstTipped()) r->setUpright();
+    close();
 }
 
 void PauseMenu::toggle() {

@@ -26,6 +26,8 @@ class PauseMenu : public Component {
     Ref<SceneObject> gameOverPanel;
     /// Opens the overlay, and closes it again.
     Key key = Key::Escape;
+    /// The overlay's reset button: shown while a machine of the level has tipped over.
+    Ref<SceneObject> resetButton;
 
     /// Freezes the game and shows the overlay (frees the mouse).
     void open();
@@ -33,6 +35,8 @@ class PauseMenu : public Component {
     void close();
     /// open() or close().
     void toggle();
+    /// Sets the first tipped machine upright at its start (see Respawn), then closes.
+    void resetMachine();
     /// Paused by this menu now.
     bool isOpen() const { return open_; }
 

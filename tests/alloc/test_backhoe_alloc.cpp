@@ -1,5 +1,5 @@
 // The dig site with its 300 loose clods and the backhoe loader working (bench/DigSitePlay.h):
-// once warm, a whole work cycle of frames touches the heap not once.
+// once warm, a whole work cycle of frames beside the resting piles touches the heap not once.
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "tests/alloc/AllocationWindow.h"
@@ -22,8 +22,8 @@ TEST(BackhoeAlloc, WorkingTheDigSiteAllocatesNothingOnceWarm) {
     ASSERT_TRUE(bench::loadDigSite(engine, 300, &error)) << error;
     bench::DigWork work(engine.scene());
     ASSERT_TRUE(work.ready());
-    // Six cycles warm up the physics world's pair cache and contact arrays: while the arm first
-    // scatters the pile, new pairs of the machine and clods still raise the high-water mark.
+    // Six cycles warm up the physics world's pair cache and contact arrays: the arm leaves its
+    // rest pose and first sweeps through the air above the piles, raising the high-water mark.
     for (int i = 0; i < 6 * bench::DigWork::kCycle; ++i)
         work.step(engine);
     EXPECT_EQ(allocationsOver(bench::DigWork::kCycle, [&] { work.step(engine); }), 0);

@@ -2,6 +2,7 @@
 // colour levels, and the load chart's interpolation and soundness rules.
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/GenericJoint.h"
 #include "engine/physics/RigidBody.h"
@@ -147,6 +148,37 @@ TEST(LoadMomentIndicator, TurnsAmberAndRedAtItsThresholdsAndBeyondTheChart) {
     EXPECT_EQ(rig.lmi->capacity(), 0);
     EXPECT_EQ(rig.lmi->level(), 2);
     AudioClips::setDirectory("assets/sounds");
+}
+
+// A hook resting on the ground on a rope 2 m longer than it needs: the readout says SLACK ROPE
+// instead of a load of nothing; the rope shortened to taut, it reads the load again.
+TEST(LoadMomentIndicator, SaysSlackRopeWhileTheHookRestsOnALongRope) {
+    LmiRig rig;
+    Scene& s = rig.engine.scene();
+    SceneObject* ground = s.createObject("Ground");
+    ground->transform().setPosition({0, -0.5f, 8});
+    ground->addComponent<BoxCollider>()->size = {10, 1, 10};
+    SceneObject* hook = rig.lmi->hook.get();
+    hook->transform().setPosition({0, 0.5f, 8});
+    hook->addComponent<BoxCollider>()->size = {1, 1, 1};
+    s.destroy(s.find("Load"));
+    auto* rope = hook->getComponent<GenericJoint>();
+    rope->yMotion = JointMotion::Limited;
+    rope->linearLimit = 2;
+    rig.run(1);
+    EXPECT_NEAR(rig.lmi->slack(), 2, 0.02f);
+    EXPECT_TRUE(rig.lmi->slackRope());
+    const std::string slack = rig.lmi->readout->text();
+    EXPECT_NE(slack.find("SLACK ROPE  2.0 m"), std::string::npos) << slack;
+    EXPECT_EQ(slack.find("LOAD"), std::string::npos) << slack;
+
+    rope->linearLimit = 0;
+    rig.run(1);
+    EXPECT_LT(rig.lmi->slack(), 0.02f);
+    EXPECT_FALSE(rig.lmi->slackRope());
+    const std::string taut = rig.lmi->readout->text();
+    EXPECT_NE(taut.find("LOAD "), std::string::npos) << taut;
+    EXPECT_EQ(taut.find("SLACK"), std::string::npos) << taut;
 }
 
 TEST(LoadChart, InterpolatesBetweenPointsAndRatesNothingPastItsReach) {

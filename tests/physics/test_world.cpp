@@ -211,3 +211,59 @@ TEST(PhysicsWorld, SameInputsGiveBitIdenticalPoses) {
     const std::vector<float> early = runScene(10);
     EXPECT_NE(std::memcmp(a.data(), early.data(), a.size() * sizeof(float)), 0);
 }
+
+// A yard of crates with no bodies, placed in batches: once the resting objects' tree has been
+// rebuilt around them, rays, overlaps, contacts and code moving a crate act as before, for
+// the first batch and for one placed later.
+TEST(PhysicsWorld, ScenerySettledInBatchesStillCollidesAndAnswersQueries) {
+    PhysicsScene s;
+    s.ground(0, {200, 1, 200});
+    auto yard = [&](const char* name, float x0, int side) {
+        SceneObject* root = s.scene().createObject(name);
+        for (int i = 0; i < side * side; ++i) {
+            SceneObject* o = s.scene().createObject("Crate" + std::to_string(i), root);
+            o->transform().setPosition(
+                {x0 + 3.0f * static_cast<float>(i % side), 0.5f, 3.0f * static_cast<float>(i / side)});
+            o->addComponent<BoxCollider>();
+        }
+        return root;
+    };
+    SceneObject* first = yard("First", 0, 15); // 225 crates, x 0..42
+    s.steps(5);
+    SceneObject* later = yard("Later", 60, 9); // 81 more, x 60..84
+    s.steps(5);
+
+    for (SceneObject* root : {first, later}) {
+        SCOPED_TRACE(root->name());
+        SceneObject* crate = root->children()[10].get();
+        const Vector3 at = crate->transform().position();
+        auto hit = s.world().raycast(at + Vector3{0, 5, 0}, {0, -1, 0}, 10);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(&hit->collider->object(), crate);
+        EXPECT_NEAR(hit->point.y, 1.0f, 1e-3f);
+        std::vector<Collider*> near;
+        s.world().overlapSphere(at, 0.3f, near);
+        ASSERT_EQ(near.size(), 1u);
+        EXPECT_EQ(&near[0]->object(), crate);
+
+        // A box dropped on the crate rests on it and falls asleep there...
+        SceneObject* box = s.box("Box", at + Vector3{0, 3, 0});
+        auto* rb = box->getComponent<RigidBody>();
+        s.run(4);
+        EXPECT_NEAR(box->transform().position().y, 1.5f, 0.05f);
+        EXPECT_TRUE(rb->isSleeping());
+        // ...and wakes and drops to the ground when code slides the crate out from under it.
+        crate->transform().setPosition(at + Vector3{0, 0, 1.6f});
+        s.run(3);
+        EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
+
+        // A crate taken away is gone from queries at once.
+        destroy(crate);
+        s.steps(1);
+        hit = s.world().raycast(at + Vector3{0, 0, 1.6f} + Vector3{0, 5, 0}, {0, -1, 0}, 10);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider->object().name(), "Ground");
+        destroy(box);
+        s.steps(1);
+    }
+}

@@ -111,6 +111,57 @@ TEST(WorldBounds, CoupledMachinesGoBackTogether) {
     EXPECT_LT((trailer->transform().position() - Vector3{0, 0.5f, -1.5f}).magnitude(), 0.05f);
 }
 
+// A cart lying on its side with a crate fixed to it and a box fixed to the crate (outside the
+// cart's own objects): the reset stands the cart at its start and brings both along in the
+// same places relative to it, at rest, leaving the parked machine beside it alone.
+TEST(WorldBounds, ATippedMachineIsSetUprightWithWhatHangsOnIt) {
+    LogCapture log;
+    PhysicsScene s;
+    s.ground(0, {20, 1, 20});
+    SceneObject* cart = s.box("Cart", {0, 0.5f, 0}, 1, 100);
+    auto* machine = cart->addComponent<Respawn>();
+    SceneObject* crate = s.box("Crate", {0, 0.5f, 1.2f}, 1, 20);
+    crate->addComponent<FixedJoint>()->connectedBody = Ref<RigidBody>(cart->getComponent<RigidBody>());
+    SceneObject* box = s.box("Box", {0, 0.5f, 2.4f}, 1, 5);
+    box->addComponent<FixedJoint>()->connectedBody = Ref<RigidBody>(crate->getComponent<RigidBody>());
+    SceneObject* parked = s.box("Parked", {4, 0.5f, 0}, 1, 50);
+    parked->addComponent<Respawn>();
+    s.steps(1);
+    EXPECT_FALSE(machine->tipped());
+    EXPECT_EQ(Respawn::firstTipped(), nullptr);
+
+    // Rolled onto its side, all three together, 3 m from its start.
+    const Quaternion side = Quaternion::euler(0, 0, 90);
+    for (SceneObject* o : {cart, crate, box}) {
+        const Vector3 p = o->transform().position();
+        o->transform().setPosition(Vector3{3, 0, 0} + side * (p - Vector3{0, 0.5f, 0}) + Vector3{0, 0.5f, 0});
+        o->transform().setRotation(side);
+    }
+    s.run(1);
+    EXPECT_NEAR(machine->tilt(), 90, 5);
+    EXPECT_TRUE(machine->tipped());
+    EXPECT_EQ(Respawn::firstTipped(), machine);
+
+    machine->setUpright();
+    s.steps(1);
+    EXPECT_EQ(log.count("Respawn: 'Cart' tipped over at ("), 1);
+    EXPECT_EQ(machine->respawns, 1);
+    EXPECT_FALSE(machine->tipped());
+    EXPECT_EQ(Respawn::firstTipped(), nullptr);
+    s.run(1);
+    struct Expect {
+        SceneObject* o;
+        Vector3 at;
+    };
+    for (const Expect& e : {Expect{cart, {0, 0.5f, 0}}, Expect{crate, {0, 0.5f, 1.2f}}, Expect{box, {0, 0.5f, 2.4f}},
+                            Expect{parked, {4, 0.5f, 0}}}) {
+        EXPECT_LT((e.o->transform().position() - e.at).magnitude(), 0.05f) << e.o->name();
+        EXPECT_LT(Quaternion::angle(e.o->transform().rotation(), Quaternion::identity()), 1) << e.o->name();
+        EXPECT_LT(e.o->getComponent<RigidBody>()->velocity.magnitude(), 0.05f) << e.o->name();
+    }
+    EXPECT_EQ(parked->getComponent<Respawn>()->respawns, 0);
+}
+
 TEST(WorldBounds, AnInvertedDeclaredBoxFallsBackToTheDefault) {
     LogCapture log;
     PhysicsScene s;

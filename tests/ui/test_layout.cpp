@@ -1,5 +1,5 @@
 // The canvas layout check, the crane yard's panels at four window sizes in each of its
-// states, and the settings rows of the menu and the pause overlay: no two panels partly cover
+// states, the dig site's, and the settings rows of the menu and the pause overlay: no two panels partly cover
 // each other and every panel stays on screen.
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
@@ -61,22 +61,48 @@ std::string describe(const std::vector<std::pair<const SceneObject*, const Scene
     return out;
 }
 
-TEST(Layout, CraneYardPanelsNeverClashAndStayOnScreenAtFourWindowSizes) {
-    Input::reset();
-    Engine engine;
-    LoadResult r = loadSceneFile("levels/crane_yard.json");
-    ASSERT_TRUE(r.ok());
-    engine.setScene(std::move(r.scene));
-    // The yard's own canvas and the ones its placed templates bring (the pause button).
+const std::pair<float, float> kWindowSizes[] = {{800, 600}, {1280, 720}, {1920, 1080}, {2560, 1080}};
+
+// Every canvas of the scene (the level's own and those its placed templates bring, such as
+// the pause button) at each window size: no two panels partly cover each other, and every
+// panel stays on screen.
+void expectPanelsClearAndOnScreen(const Scene& scene, const std::string& state) {
     std::vector<const SceneObject*> canvases;
     auto findCanvases = [&](auto&& self, const SceneObject& o) -> void {
         if (o.getComponent<Canvas>()) canvases.push_back(&o);
         for (const auto& c : o.children())
             self(self, *c);
     };
-    for (const auto& root : engine.scene().roots())
+    for (const auto& root : scene.roots())
         findCanvases(findCanvases, *root);
     ASSERT_GE(canvases.size(), 2u);
+    std::vector<PanelArea> areas;
+    for (const auto& [w, h] : kWindowSizes) {
+        SCOPED_TRACE(state + " at " + std::to_string(int(w)) + "×" + std::to_string(int(h)));
+        const CanvasScaler s = CanvasScaler::forWindow(w, h);
+        areas.clear();
+        for (const SceneObject* canvas : canvases) {
+            std::vector<PanelArea> more;
+            layout::panelAreas(*canvas, s, more);
+            areas.insert(areas.end(), more.begin(), more.end());
+        }
+        EXPECT_GT(areas.size(), 10u);
+        EXPECT_TRUE(layout::clashes(areas).empty()) << describe(layout::clashes(areas));
+        for (const PanelArea& a : areas) {
+            EXPECT_GE(a.rect.x, -0.5f) << a.panel->name();
+            EXPECT_GE(a.rect.y, -0.5f) << a.panel->name();
+            EXPECT_LE(a.rect.x + a.rect.w, s.width + 0.5f) << a.panel->name();
+            EXPECT_LE(a.rect.y + a.rect.h, s.height + 0.5f) << a.panel->name();
+        }
+    }
+}
+
+TEST(Layout, CraneYardPanelsNeverClashAndStayOnScreenAtFourWindowSizes) {
+    Input::reset();
+    Engine engine;
+    LoadResult r = loadSceneFile("levels/crane_yard.json");
+    ASSERT_TRUE(r.ok());
+    engine.setScene(std::move(r.scene));
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i)
             engine.frame(1 / 60.0f);
@@ -95,30 +121,31 @@ TEST(Layout, CraneYardPanelsNeverClashAndStayOnScreenAtFourWindowSizes) {
         {"crane running, crane mode, hook released", {{Key::F1, 2}, {Key::G, 60}, {Key::M, 2}, {Key::K, 30}}},
         {"truck running", {{Key::K, 30}, {Key::M, 2}, {Key::G, 60}, {Key::Y, 60}}},
     };
-    const std::pair<float, float> sizes[] = {{800, 600}, {1280, 720}, {1920, 1080}, {2560, 1080}};
-    std::vector<PanelArea> areas;
     frames(5);
     for (const State& state : states) {
         for (const auto& [key, after] : state.taps)
             tap(key, after);
-        for (const auto& [w, h] : sizes) {
-            SCOPED_TRACE(std::string(state.name) + " at " + std::to_string(int(w)) + "×" + std::to_string(int(h)));
-            const CanvasScaler s = CanvasScaler::forWindow(w, h);
-            areas.clear();
-            for (const SceneObject* canvas : canvases) {
-                std::vector<PanelArea> more;
-                layout::panelAreas(*canvas, s, more);
-                areas.insert(areas.end(), more.begin(), more.end());
-            }
-            EXPECT_GT(areas.size(), 10u);
-            EXPECT_TRUE(layout::clashes(areas).empty()) << describe(layout::clashes(areas));
-            for (const PanelArea& a : areas) {
-                EXPECT_GE(a.rect.x, -0.5f) << a.panel->name();
-                EXPECT_GE(a.rect.y, -0.5f) << a.panel->name();
-                EXPECT_LE(a.rect.x + a.rect.w, s.width + 0.5f) << a.panel->name();
-                EXPECT_LE(a.rect.y + a.rect.h, s.height + 0.5f) << a.panel->name();
-            }
-        }
+        expectPanelsClearAndOnScreen(engine.scene(), state.name);
+    }
+    Input::reset();
+}
+
+// The dig site's button groups (rear arm, legs, front loader), its goal line and the key list
+// (F1) keep clear of each other and of the pause button.
+TEST(Layout, DigSitePanelsNeverClashAndStayOnScreenAtFourWindowSizes) {
+    Input::reset();
+    Engine engine;
+    LoadResult r = loadSceneFile("levels/dig_site.json");
+    ASSERT_TRUE(r.ok());
+    engine.setScene(std::move(r.scene));
+    for (int i = 0; i < 5; ++i)
+        engine.frame(1 / 60.0f);
+    SceneObject* help = engine.scene().find("Canvas/Help");
+    ASSERT_NE(help, nullptr);
+    for (const bool helpShown : {false, true}) {
+        help->setActive(helpShown);
+        engine.frame(1 / 60.0f);
+        expectPanelsClearAndOnScreen(engine.scene(), helpShown ? "key list showing" : "key list hidden");
     }
     Input::reset();
 }
@@ -136,7 +163,6 @@ TEST(Layout, SettingsRowsNeverClashAndStayOnScreenAtFourWindowSizes) {
         {"levels/menu.json", "Canvas", "Canvas/Panels/SettingsPanel", "Canvas/Panels/SettingsPanel"},
         {"levels/crane_yard.json", "LevelFlow", "LevelFlow/Pause", "LevelFlow/Pause/Panel"},
     };
-    const std::pair<float, float> sizes[] = {{800, 600}, {1280, 720}, {1920, 1080}, {2560, 1080}};
     for (const Case& c : cases) {
         Input::reset();
         Engine engine;
@@ -152,7 +178,7 @@ TEST(Layout, SettingsRowsNeverClashAndStayOnScreenAtFourWindowSizes) {
         engine.frame(1 / 60.0f);
         ASSERT_NE(rows->find("MouseSpeed"), nullptr) << c.rows;
         ASSERT_NE(rows->find("MouseLook"), nullptr) << c.rows;
-        for (const auto& [w, h] : sizes) {
+        for (const auto& [w, h] : kWindowSizes) {
             SCOPED_TRACE(std::string(c.rows) + " at " + std::to_string(int(w)) + "×" + std::to_string(int(h)));
             const CanvasScaler s = CanvasScaler::forWindow(w, h);
             for (const SceneObject* parent : {canvas, rows}) {

@@ -16,7 +16,7 @@
 namespace sw {
 
 /// Logs every pointer call it gets as "name:call" into a shared list.
-class PointerLog : public Widget, public PointerTarget {
+class PointerLog : public PointerWidget {
     SW_COMPONENT(PointerLog)
   public:
     std::vector<std::string>* log = nullptr;

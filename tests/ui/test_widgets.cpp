@@ -12,6 +12,7 @@
 #include "engine/ui/DragArea.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/PointerRouter.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/SteeringWheel.h"
 #include "engine/ui/Text.h"
@@ -758,6 +759,44 @@ TEST(UiText, IntegersAreWrittenAsPlainDecimalDigits) {
         t->setInt(n);
         EXPECT_EQ(t->text(), text);
     }
+}
+
+// Drawing and the pointer tell widgets apart by tags set by their types, not by casts: the
+// lookups must find what a cast would, keep subclasses apart, and hold for copies too.
+TEST(WidgetKinds, TagLookupsFindWhatCastsWouldAndCopiesKeepTheirKind) {
+    Engine engine;
+    Scene& s = engine.scene();
+    SceneObject* panel = s.createObject("Canvas");
+    panel->addComponent<Canvas>();
+    SceneObject* icon = s.createObject("Icon", panel);
+    auto* image = icon->addComponent<Image>();
+    auto* text = icon->addComponent<Text>();
+    auto* hold = icon->addComponent<HoldButton>();
+    image->setRect({0, 0, 100, 100});
+
+    EXPECT_EQ(icon->getComponent<Widget>(), image);
+    std::vector<Widget*> widgets;
+    icon->getComponents(widgets);
+    EXPECT_EQ(widgets, (std::vector<Widget*>{image, text, hold}));
+    EXPECT_EQ(icon->getComponent<Text>(), text); // a Widget tag alone does not make an Image a Text
+    EXPECT_EQ(icon->getComponent<Button>(), hold);
+    EXPECT_EQ(icon->getComponent<Canvas>(), nullptr);
+    EXPECT_NE(panel->getComponent<Canvas>(), nullptr);
+    EXPECT_EQ(image->widgetKind(), WidgetKind::Image);
+    EXPECT_EQ(text->widgetKind(), WidgetKind::Text);
+    EXPECT_EQ(hold->widgetKind(), WidgetKind::Button); // drawn as the button it is
+    EXPECT_FALSE(image->takesPointer());
+    EXPECT_TRUE(hold->takesPointer());
+    EXPECT_EQ(PointerRouter::hitTest(s, 50, 50), hold);
+
+    // A copy is a widget of the same kind, listed and on top of the original.
+    SceneObject* copy = instantiate(*icon, panel);
+    auto* copyHold = copy->getComponent<HoldButton>();
+    ASSERT_NE(copyHold, nullptr);
+    EXPECT_EQ(copy->getComponent<Widget>()->widgetKind(), WidgetKind::Image);
+    EXPECT_EQ(PointerRouter::hitTest(s, 50, 50), copyHold);
+    copy->setActive(false);
+    EXPECT_EQ(PointerRouter::hitTest(s, 50, 50), hold);
 }
 
 } // namespace
