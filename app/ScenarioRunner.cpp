@@ -5,10 +5,12 @@
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/core/AssetName.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screenshot.h"
@@ -536,6 +538,8 @@ struct ScenarioRunner::Session {
         for (std::uint64_t i = 0; i < n; ++i) {
             engine.frame(static_cast<float>(dt));
             ++result.frames;
+            // F3 shows the debug view as in the window, so scripts can picture its guides.
+            if (Input::getKeyDown(Key::F3)) DebugLines::setVisible(!DebugLines::visible());
             settlePointerEvents();
             if (engine.quitRequested()) throw Quit{};
         }
@@ -841,9 +845,18 @@ struct ScenarioRunner::Session {
         SceneRenderer* renderer = view.renderer.get();
         if (!renderer) fail(cmd.line, "screenshot: rendering is not available here (" + view.error + ")");
         renderer->render(engine.scene(), engine.interpolationAlpha());
-        if (view.ui)
+        if (view.ui && DebugLines::visible()) {
+            OverlayStats stats;
+            stats.fps = static_cast<float>(1 / dt);
+            stats.timings = engine.timings();
+            stats.drawCalls = renderer->drawCalls();
+            stats.objectsDrawn = renderer->objectsDrawn();
+            view.ui->drawWithOverlay(engine.scene(), renderer->framebuffer(), renderer->width(), renderer->height(),
+                                     static_cast<float>(dt), stats);
+        } else if (view.ui) {
             view.ui->draw(engine.scene(), renderer->framebuffer(), renderer->width(), renderer->height(),
                           static_cast<float>(dt));
+        }
         const Status saved = saveScreenshot(*renderer, target.string());
         if (!saved) fail(cmd.line, saved.error());
         result.screenshots.push_back(target.string());
@@ -941,6 +954,9 @@ struct ScenarioRunner::Session {
         case CommandKind::AdsClose:
             if (!engine.service<Adverts>().closeShowing()) fail(cmd.line, "ads close: no interstitial is showing");
             break;
+        case CommandKind::Seed:
+            Random::seed(cmd.seed);
+            break;
         }
     }
 };
@@ -965,6 +981,8 @@ RunResult ScenarioRunner::run(std::string_view scriptText, const std::string& fi
     if (ownEngine_) {
         Input::reset();
         Time::reset();
+        DebugLines::setVisible(false);
+        DebugLines::clear();
     }
     if (ownEngine_) engine_->clearQuitRequest();
     engine_->service<SceneManager>().setBuildListPath(options_.buildList);

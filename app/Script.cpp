@@ -491,6 +491,7 @@ constexpr Usage kUsages[] = {
     {"prefs", "prefs clear | prefs set KEY VALUE", 1, 3},
     {"screenshot", "screenshot FILE", 1, 1},
     {"ads", "ads close", 1, 1},
+    {"seed", "seed N", 1, 1},
     {"gamepad", "gamepad LeftX|LeftY|RightX|RightY|LeftTrigger|RightTrigger VALUE", 2, 2},
 };
 
@@ -743,6 +744,15 @@ struct LineParser {
             if (sub != "close") fail("ads: expected close, got \"" + sub + "\"");
             cmd.kind = CK::AdsClose;
             cmd.target = sub;
+        } else if (name == "seed") {
+            cmd.kind = CK::Seed;
+            // Any 64-bit seed, written as a plain whole number (no sign, no exponent).
+            const Token& t = args[0];
+            const char* begin = t.text.data();
+            const char* end = begin + t.text.size();
+            auto [ptr, ec] = std::from_chars(begin, end, cmd.seed);
+            if (t.kind != Token::Kind::Word || ec != std::errc() || ptr != end)
+                fail("seed: N must be a whole number from 0 to 18446744073709551615, got \"" + t.text + "\"");
         }
     }
 };

@@ -4,6 +4,7 @@
 #include "engine/scene/Value.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,6 +122,7 @@ enum class CommandKind {
     PrefsSet,
     Screenshot,
     AdsClose,
+    Seed,
     Gamepad,
 };
 enum class KeyAction { Down, Up, Tap };
@@ -146,6 +148,7 @@ struct Command {
     Subject subject = Subject::Object;
     Op op = Op::Eq;
     std::optional<double> tolerance; ///< only with ~
+    std::uint64_t seed = 0;          ///< seed: what the game's random numbers restart from
 };
 
 struct Script {

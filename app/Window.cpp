@@ -3,6 +3,7 @@
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/GlfwWindow.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screenshot.h"
@@ -68,7 +69,10 @@ bool windowFrame(Engine& engine, PointerRouter& router, SceneRenderer& renderer,
                  const WindowPointer& pointer, float dt, int width, int height) {
     router.update(engine, pointer.x, pointer.y, pointer.down);
     engine.frame(dt);
-    if (Input::getKeyDown(Key::F3)) state.overlay = !state.overlay;
+    if (Input::getKeyDown(Key::F3)) {
+        state.overlay = !state.overlay;
+        DebugLines::setVisible(state.overlay);
+    }
     // Smoothed over about half a second so the number is readable.
     state.fps += (1.0f / dt - state.fps) * std::min(1.0f, dt * 2);
 

@@ -3,6 +3,7 @@
 #include "bench/CityPlay.h"
 
 #include "engine/core/Time.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/scene/Transform.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,15 @@
 using namespace sw;
 
 namespace {
+
+/// Cargo bodies at rest (asleep) in the scene: resting cargo should cost the step nothing.
+int cargoAsleep(const Scene& scene) {
+    int n = 0;
+    for (const auto& root : scene.roots())
+        if (root->compareTag("Cargo"))
+            if (const RigidBody* b = root->getComponent<RigidBody>(); b && b->isSleeping()) ++n;
+    return n;
+}
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr long kFrames = 120 * 60;
@@ -37,6 +47,7 @@ void BM_CityDeliveryHeadless(benchmark::State& state) {
         lift = engine->scene().find("Forklift");
         state.counters["sim_s_per_wall_s"] = static_cast<double>(kFrames) * kDt / wall;
         state.counters["forklift_moved_m"] = lift ? Vector3::distance(lift->transform().position(), start) : 0;
+        state.counters["cargo_asleep"] = cargoAsleep(engine->scene());
         Input::reset();
         engine.reset();
         state.ResumeTiming();

@@ -3,6 +3,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/Environment.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/Light.h"
@@ -184,6 +185,7 @@ struct SceneRenderer::Impl {
     std::vector<Instance> staging;
     std::vector<Light*> lights;
     std::vector<float> lineVertices;
+    std::size_t sceneLineFloats = 0; // the scene's lines; the debug view's wires follow them
 
     int drawCalls = 0, objectsDrawn = 0;
 
@@ -197,7 +199,7 @@ struct SceneRenderer::Impl {
     void bindInstances(const GpuMesh& mesh, std::size_t firstInstance);
     Batch& batchFor(int shape, GLuint texture);
     void uploadInstances();
-    void buildLines(const Scene& scene, const Vector3& eye, const Vector3& camRight);
+    void buildLines(const Scene& scene, const Vector3& eye, const Vector3& camRight, float pixelPerMetre);
     void render(const Scene& scene, float alpha);
 };
 
@@ -408,7 +410,8 @@ void SceneRenderer::Impl::uploadInstances() {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging.size() * sizeof(Instance)), staging.data());
 }
 
-void SceneRenderer::Impl::buildLines(const Scene& scene, const Vector3& eye, const Vector3& camRight) {
+void SceneRenderer::Impl::buildLines(const Scene& scene, const Vector3& eye, const Vector3& camRight,
+                                     float pixelPerMetre) {
     lineVertices.clear();
     forEachActive<LineRenderer>(scene, [&](const LineRenderer& lr) {
         const int n = lr.positionCount();
@@ -437,6 +440,21 @@ void SceneRenderer::Impl::buildLines(const Scene& scene, const Vector3& eye, con
             prevB = b;
         }
     });
+    sceneLineFloats = lineVertices.size();
+    if (!DebugLines::visible()) return;
+    for (const DebugSegment& d : DebugLines::current()) {
+        Vector3 side = Vector3::cross(d.b - d.a, eye - (d.a + d.b) * 0.5f);
+        const float len = side.magnitude();
+        side = len > 1e-6f ? side * (1 / len) : camRight;
+        // Two pixels wide at any distance, so far guides stay as readable as near ones.
+        const float ha = pixelPerMetre * Vector3::distance(eye, d.a);
+        const float hb = pixelPerMetre * Vector3::distance(eye, d.b);
+        const Vector3 a0 = d.a - side * ha, a1 = d.a + side * ha, b0 = d.b - side * hb, b1 = d.b + side * hb;
+        const Vector3 quad[6] = {a0, a1, b1, a0, b1, b0};
+        const Color& c = d.color;
+        for (const Vector3& v : quad)
+            lineVertices.insert(lineVertices.end(), {v.x, v.y, v.z, c.r, c.g, c.b, c.a});
+    }
 }
 
 void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
@@ -631,7 +649,10 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
 
-        buildLines(scene, cp.position, right);
+        // One pixel's height at 1 m from the eye.
+        const float pixel = 2 * std::tan(cam->fieldOfView() * std::numbers::pi_v<float> / 360.0f) /
+                            static_cast<float>(std::max(height, 1));
+        buildLines(scene, cp.position, right, pixel);
         if (!lineVertices.empty()) {
             glBindVertexArray(lineVao);
             glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
@@ -650,9 +671,22 @@ void SceneRenderer::Impl::render(const Scene& scene, float alpha) {
             glUniform2f(line.fogRange, fogStart, fogEnd);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices.size() / kLineVertexFloats));
+            const auto sceneVerts = static_cast<GLsizei>(sceneLineFloats / kLineVertexFloats);
+            const auto allVerts = static_cast<GLsizei>(lineVertices.size() / kLineVertexFloats);
+            if (sceneVerts > 0) {
+                glDrawArrays(GL_TRIANGLES, 0, sceneVerts);
+                ++drawCalls;
+            }
+            if (allVerts > sceneVerts) {
+                // The debug view's wires: in front of everything and unfogged, so a guide
+                // inside a wall or far down the street still shows.
+                glUniform1i(line.fogOn, 0);
+                glDisable(GL_DEPTH_TEST);
+                glDrawArrays(GL_TRIANGLES, sceneVerts, allVerts - sceneVerts);
+                glEnable(GL_DEPTH_TEST);
+                ++drawCalls;
+            }
             glDisable(GL_BLEND);
-            ++drawCalls;
         }
         glBindVertexArray(0);
         glUseProgram(0);

@@ -54,6 +54,8 @@ void GameManager::AddCargo() {
 }
 
 void GameManager::GameOver() {
+    // A countdown at 0 calls again every frame, also in the frame that leaves the level.
+    if (leaving) return;
     if (Text* t = txtCollected.get()) t->setInt(CollectedCargo);
     if (Text* t = txtMoney.get()) t->setInt(money());
     if (SceneObject* p = panelGameOver.get()) p->setActive(true);
@@ -73,12 +75,15 @@ void GameManager::Unpause() {
 void GameManager::Restart() {
     Time::setScale(1);
     SceneManager& scenes = SceneManager::current();
-    scenes.loadScene(scenes.activeBuildIndex());
+    // Marked first: between frames the load replaces this level (and this component) at once.
+    leaving = true;
+    if (!scenes.loadScene(scenes.activeBuildIndex())) leaving = false;
 }
 
 void GameManager::BackToMenu() {
     Time::setScale(1);
-    SceneManager::current().loadScene(0);
+    leaving = true;
+    if (!SceneManager::current().loadScene(0)) leaving = false;
 }
 
 void GameManager::QuitGame() {

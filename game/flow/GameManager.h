@@ -39,7 +39,8 @@ class GameManager : public Component {
 
     /// One more cargo delivered; the heads-up count follows.
     void AddCargo();
-    /// Fills and shows the game-over panel and freezes the game (again each call).
+    /// Fills and shows the game-over panel and freezes the game (again each call); nothing once
+    /// the level is being left (Restart, BackToMenu), so the next scene does not start frozen.
     void GameOver();
     /// Freezes the game.
     void GameWin();
@@ -63,6 +64,8 @@ class GameManager : public Component {
 
   private:
     int CollectedCargo = 0;
+    /// Restart or BackToMenu asked for another scene this level.
+    bool leaving = false;
 };
 
 } // namespace sw

@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/DebugLines.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Widget.h"
 
@@ -132,7 +133,26 @@ void MovingPlatform::onPhysicsStep() {
     timerDown = timerDownConst;
 }
 
+void MovingPlatform::onLateFrame() {
+    if (DebugLines::visible()) drawPlacementGuide(platformMesh, platform.get(), startPos.get(), endPos.get());
+}
+
 // ---- HelpedFork ---------------------------------------------------------------------------------
+
+void drawPlacementGuide(const std::string& mesh, const SceneObject* sized, const SceneObject* start,
+                        const SceneObject* end) {
+    if (!sized) return;
+    const Vector3 scale = sized->transform().lossyScale();
+    if (start)
+        DebugLines::wireMesh(mesh, start->transform().position(), start->transform().rotation(), scale,
+                             Color(0, 1, 0, 1));
+    if (end)
+        DebugLines::wireMesh(mesh, end->transform().position(), end->transform().rotation(), scale, Color(1, 0, 0, 1));
+}
+
+void HelpedFork::onLateFrame() {
+    if (DebugLines::visible()) drawPlacementGuide(platformMesh, fork.get(), startPos.get(), endPos.get());
+}
 
 void HelpedFork::describe(TypeBuilder<HelpedFork>& t) {
     using C = HelpedFork;

@@ -63,6 +63,8 @@ class MovingPlatform : public Component {
 
     void onCreate() override;
     void onPhysicsStep() override;
+    /// In the debug view (F3): the platform's outline at both ends, green at startPos, red at endPos.
+    void onLateFrame() override;
 
   private:
     float timerDownConst = 0;
@@ -70,15 +72,26 @@ class MovingPlatform : public Component {
     Ref<SceneObject> destination;
 };
 
-/// Placement guide of a fork platform between two markers; nothing at run time.
+/// Placement guide of a fork platform between two markers: drawn in the debug view (F3)
+/// only; it changes nothing in play.
 class HelpedFork : public Component {
     SW_COMPONENT(HelpedFork)
   public:
+    /// The outline drawn at each marker.
     std::string platformMesh;
+    /// Its world scale sizes the outline.
     Ref<SceneObject> fork;
     Ref<SceneObject> mast;
+    /// Green outline here.
     Ref<SceneObject> startPos;
+    /// Red outline here.
     Ref<SceneObject> endPos;
+
+    void onLateFrame() override;
 };
+
+/// The guide both components draw: `mesh` scaled like `sized`, green at `start`, red at `end`.
+void drawPlacementGuide(const std::string& mesh, const SceneObject* sized, const SceneObject* start,
+                        const SceneObject* end);
 
 } // namespace sw

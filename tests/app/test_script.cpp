@@ -522,6 +522,29 @@ TEST(ScriptParse, ObjectsNamedLikeGlobalSubjectsStayObjects) {
     EXPECT_EQ(c[3].args[0].token, Q("two words"));
 }
 
+TEST(ScriptParse, SeedTakesAnyWhole64BitNumber) {
+    const ParseResult r = parse("seed 0\nseed 16\nseed 18446744073709551615\n");
+    ASSERT_TRUE(r.ok()) << r.error->message;
+    const auto& c = r.script.commands;
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].kind, CommandKind::Seed);
+    EXPECT_EQ(c[0].seed, 0u);
+    EXPECT_EQ(c[1].seed, 16u);
+    EXPECT_EQ(c[2].seed, 18446744073709551615u);
+
+    const char* whole = "seed: N must be a whole number from 0 to 18446744073709551615";
+    expectErrors({
+        {"seed", 1, "seed: expected 1 argument, got 0 (usage: seed N)"},
+        {"seed -1", 1, whole},
+        {"seed 1.5", 1, whole},
+        {"seed 1e3", 1, whole},
+        {"seed 18446744073709551616", 1, whole},
+        {"seed \"7\"", 1, whole},
+        {"seed 7x", 1, whole},
+        {"seed (1, 2, 3)", 1, whole},
+    });
+}
+
 TEST(ScriptParse, GamepadMovesOneStickOrTriggerWithinItsRange) {
     const ParseResult r = parse("gamepad LeftX -1\ngamepad LeftY 0.5\ngamepad RightTrigger 1\ngamepad LeftTrigger 0\n");
     ASSERT_TRUE(r.ok()) << r.error->message;

@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/Environment.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/Light.h"
@@ -313,6 +314,35 @@ TEST_F(RendererTest, LineRendererDrawsACameraFacingStripOfItsWidth) {
     line->object().transform().setPosition({0, 5, 0});
     draw();
     EXPECT_TRUE(near(centre(), kSky)) << "the strip moved up out of the centre";
+}
+
+TEST_F(RendererTest, DebugWiresShowInFrontOfTheSceneOnlyInTheDebugView) {
+    boxOnPlane();
+    const Color wire{0, 1, 1, 1};
+    // A wire across the screen's middle, behind the red box as seen from the camera.
+    auto addWire = [&] { DebugLines::line({-3, 0.5f, 2}, {3, 0.5f, 2}, wire); };
+    struct Restore {
+        ~Restore() {
+            DebugLines::setVisible(false);
+            DebugLines::clear();
+        }
+    } restore;
+
+    DebugLines::setVisible(false);
+    addWire();
+    draw();
+    EXPECT_FALSE(near(centre(), wire, 8)) << "hidden debug view: " << str(centre());
+
+    DebugLines::setVisible(true);
+    draw();
+    EXPECT_TRUE(near(centre(), wire, 8)) << "drawn over the box in front of it: " << str(centre());
+    EXPECT_TRUE(near(at(kW / 4, kH / 2), wire, 8)) << "beside the box too: " << str(at(kW / 4, kH / 2));
+    EXPECT_FALSE(near(at(kW / 2, kH / 4), wire, 8)) << "about two pixels wide, not a band";
+
+    // A later frame with nothing added draws no stale wires.
+    Time::beginFrame(1 / 60.0f);
+    draw();
+    EXPECT_FALSE(near(centre(), wire, 8)) << "the next frame: " << str(centre());
 }
 
 TEST_F(RendererTest, ShadowsFollowTheQualityLevel) {
