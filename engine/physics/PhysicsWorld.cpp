@@ -1591,89 +1591,6 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     }
 };
 
-/// Where the segment from `f` to `t` (box frame) enters the box of half extents `h`: the
-/// fraction along it and the face's outward normal. False when it misses or starts inside.
-bool segmentEntersBox(const btVector3& f, const btVector3& t, const btVector3& h, btScalar& fraction,
-                      btVector3& normal) {
-    const btVector3 d = t - f;
-    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
-    int axis = -1;
-    btScalar side = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (btFabs(d[i]) < SIMD_EPSILON) {
-            if (f[i] < -h[i] || f[i] > h[i]) return false;
-            continue;
-        }
-        btScalar near = (-h[i] - f[i]) / d[i], far = (h[i] - f[i]) / d[i];
-        btScalar s = -1;
-        if (near > far) {
-            std::swap(near, far);
-            s = 1;
-        }
-        if (near > enter) {
-            enter = near;
-            axis = i;
-            side = s;
-        }
-        leave = std::min(leave, far);
-        if (enter > leave) return false;
-    }
-    if (axis < 0 || enter < 0 || enter > 1 || leave < 0) return false;
-    fraction = enter;
-    normal.setZero();
-    normal[axis] = side;
-    return true;
-}
-
-/// The world's ray test, boxes solved in closed form: Bullet casts a ray against any convex
-/// shape by GJK, most of a wheel's ray cost on a yard paved with boxes. Every other shape,
-/// a ray starting inside a box and a hit on a box's rounded edge go to Bullet as before.
-struct BoxRayTest final : btBroadphaseRayCallback {
-    btTransform fromT, toT;
-    btCollisionWorld::RayResultCallback& cb;
-
-    BoxRayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
-        : fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to), cb(result) {
-        const btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(to - from);
-    }
-
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (cb.m_closestHitFraction == btScalar(0)) return false;
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
-        const btCollisionShape* shape = o->getCollisionShape();
-        const btTransform& pose = o->getWorldTransform();
-        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            const auto& boxShape = *static_cast<const btBoxShape*>(shape);
-            const btVector3 h = boxShape.getHalfExtentsWithMargin();
-            const btVector3 f = pose.invXform(fromT.getOrigin()), t = pose.invXform(toT.getOrigin());
-            const bool inside = btFabs(f.x()) <= h.x() && btFabs(f.y()) <= h.y() && btFabs(f.z()) <= h.z();
-            btScalar fraction = 1;
-            btVector3 n;
-            if (!inside && !segmentEntersBox(f, t, h, fraction, n)) return true;
-            // Bullet rounds a box's edges by its margin: a hit that near an edge is left to it.
-            const btVector3 p = f.lerp(t, fraction), edge = h - btVector3(1, 1, 1) * boxShape.getMargin();
-            bool onFace = !inside;
-            for (int i = 0; i < 3 && onFace; ++i)
-                if (n[i] == 0 && btFabs(p[i]) > edge[i]) onFace = false;
-            if (onFace) {
-                if (fraction < cb.m_closestHitFraction) {
-                    btCollisionWorld::LocalRayResult r(o, nullptr, pose.getBasis() * n, fraction);
-                    cb.addSingleResult(r, true);
-                }
-                return true;
-            }
-        }
-        btCollisionWorld::rayTestSingle(fromT, toT, o, shape, pose, cb);
-        return true;
-    }
-};
-
 bool castRay(PhysicsWorld::Impl& impl, const Vector3& origin, const Vector3& direction, float maxDistance,
              RayCallback& cb) {
     if (!origin.isFinite() || !direction.isFinite() || std::isnan(maxDistance) || maxDistance <= 0) return false;
@@ -1687,8 +1604,7 @@ bool castRay(PhysicsWorld::Impl& impl, const Vector3& origin, const Vector3& dir
     // on a box; the GJK cast is exact, and wheels resting on that hit need it to be.
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     impl.flush();
-    BoxRayTest test(cb.from, cb.to, cb);
-    impl.world.getBroadphase()->rayTest(cb.from, cb.to, test);
+    impl.world.rayTest(cb.from, cb.to, cb);
     return true;
 }
 
