@@ -67,11 +67,9 @@ class SixDofJoint final : public btGeneric6DofSpring2Constraint {
 constexpr int kWorldSolverIterations = 10;
 constexpr float kCarriedPassesPerRatio = 15;
 constexpr int kCarriedSolverIterations = 160;
-// Solver passes over each joint per step (contacts keep the world's) while a heavy body
-// hangs from a light one anywhere in the world (a 5 t load on a 100 kg hook block): the
-// weight needs many passes to reach the anchor; with the world's 10 the joints sag and
-// stretch by tens of centimetres. A body held alone to the world, a kinematic part or a
-// heavier body (an empty hook on its carrier) settles in the world's passes.
+// Solver passes over each joint per step (contacts keep the world's). A heavy body hung
+// from a light one (a 5 t load on a 100 kg hook block) needs many passes before the weight
+// reaches the anchor; with the world's 10 the joints sag and stretch by tens of centimetres.
 constexpr int kJointSolverIterations = 60;
 
 /// A joint's solver side and the field values it was built from.
@@ -131,18 +129,16 @@ class JointSystem final : public StepListener, public BodyListener, public PerWo
 
     void beforeSolve(float dt) override {
         int passes = kWorldSolverIterations;
-        bool heavy = false;
         for (std::size_t i = 0; i < slots_.size(); ++i) {
             sync(*slots_[i], dt);
             passes = std::max(passes, carriedPasses(*slots_[i]));
-            heavy = heavy || hangsHeavy(*slots_[i]);
         }
         // A load hung from a carried part reaches the ground through its carrier's contacts:
         // they need as many passes as the joints, or what the joints' later passes push into
         // the carrier is never met and it rocks and walks on its pads; and every joint of the
         // chain (the load's on the hook too) needs them, or the cable stretches.
         dynamicsWorld(world_).getSolverInfo().m_numIterations = passes;
-        const int jointPasses = heavy ? std::max(passes, kJointSolverIterations) : passes;
+        const int jointPasses = std::max(passes, kJointSolverIterations);
         for (std::size_t i = 0; i < slots_.size(); ++i)
             if (slots_[i]->constraint) slots_[i]->constraint->setOverrideNumSolverIterations(jointPasses);
     }
@@ -211,7 +207,6 @@ class JointSystem final : public StepListener, public BodyListener, public PerWo
 
     void sync(JointSlot& s, float dt);
     int carriedPasses(const JointSlot& s) const;
-    bool hangsHeavy(const JointSlot& s) const;
     void build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody* rbB, btRigidBody* b, RigidBody* carrier,
                btRigidBody* c);
     void followPart(JointSlot& s, float dt);
@@ -367,16 +362,6 @@ int JointSystem::carriedPasses(const JointSlot& s) const {
     if (!(own > 0) || !std::isfinite(hung)) return kCarriedSolverIterations;
     const float passes = kWorldSolverIterations + kCarriedPassesPerRatio * hung / own;
     return passes >= kCarriedSolverIterations ? kCarriedSolverIterations : static_cast<int>(std::ceil(passes));
-}
-
-// The joint holds a body heavier than the one it hangs from, or something hangs from its
-// body in turn (the hook block's joint while a load is on the hook).
-bool JointSystem::hangsHeavy(const JointSlot& s) const {
-    if (!s.constraint || !s.a || s.a->isStaticOrKinematicObject()) return false;
-    if (s.b && !s.b->isStaticOrKinematicObject() && s.a->getInvMass() < s.b->getInvMass()) return true;
-    for (const JointSlot* t : slots_)
-        if (t != &s && t->constraint && t->b == s.a && t->a && !t->a->isStaticOrKinematicObject()) return true;
-    return false;
 }
 
 namespace {
