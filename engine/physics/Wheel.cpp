@@ -25,6 +25,12 @@ constexpr int kIterations = 8;
 constexpr float kBumpStopErp = 0.2f;
 // Spin inertia never drops below this (kg·m²), so a massless wheel still has a spin to solve.
 constexpr float kMinInertia = 1e-3f;
+// A wheel whose ray found nothing and whose ray has moved less than this (metres) since
+// skips the cast, for at most kMaxSkippedCasts steps in a row: a machine standing on its
+// outriggers holds its wheels in the air and nearly still, and anything that moves under one
+// is still found within a few steps.
+constexpr float kStillRay = 1e-3f;
+constexpr int kMaxSkippedCasts = 3;
 // rad/s: no wheel spins faster (some 19,000 rpm), so an absurd torque cannot run the spin off
 // to infinity.
 constexpr float kMaxSpin = 2000;
@@ -293,7 +299,18 @@ void VehicleSystem::solveGroup(const Group& group, float dt) {
         const btVector3 fwd = bodyFwd * btCos(steerRad) + bodyRight * btSin(steerRad);
         BulletHit hit;
         const Vector3 from = fromBt(mount), to = fromBt(mount - up * (k.travel + k.radius));
-        if (!raycastIgnoring(world_, from, to, rb, hit) || !hit.normal.isFinite()) {
+        if (w.castMissed_ && w.castsSkipped_ < kMaxSkippedCasts &&
+            (from - w.castFrom_).sqrMagnitude() < kStillRay * kStillRay &&
+            (to - w.castTo_).sqrMagnitude() < kStillRay * kStillRay) {
+            ++w.castsSkipped_;
+            airborne(w, k.travel);
+            continue;
+        }
+        w.castFrom_ = from;
+        w.castTo_ = to;
+        w.castsSkipped_ = 0;
+        w.castMissed_ = !raycastIgnoring(world_, from, to, rb, hit) || !hit.normal.isFinite();
+        if (w.castMissed_) {
             airborne(w, k.travel);
             continue;
         }
@@ -581,6 +598,7 @@ void Wheel::onEnable() {
     if (!world) return;
     system_ = &VehicleSystem::acquire(*world);
     system_->add(this);
+    castMissed_ = false;
     extension_ = std::max(0.0f, suspensionDistance) * std::fabs(transform().lossyScale().y);
 }
 

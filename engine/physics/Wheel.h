@@ -125,6 +125,10 @@ class Wheel : public Component {
     float forwardSlip_ = 0, sidewaysSlip_ = 0, hitForce_ = 0;
     Ref<Collider> hitCollider_;
     float sprungMass_ = 0;
+    // The last ray cast, and how many steps since it found nothing and was not cast again.
+    Vector3 castFrom_{}, castTo_{};
+    bool castMissed_ = false;
+    int castsSkipped_ = 0;
     // Inputs seen at the last step, so a change wakes a sleeping body.
     float lastMotor_ = 0, lastBrake_ = 0, lastSteer_ = 0;
     bool loggedBad_ = false;

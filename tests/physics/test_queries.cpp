@@ -80,6 +80,43 @@ TEST(Raycast, ClosestHitHonoursLayersTriggersAndDistance) {
     EXPECT_EQ(Physics::raycast(o, dir)->collider, s.wall);
 }
 
+TEST(Raycast, BoxesAreHitOnTheirFacesTurnedAndScaled) {
+    PhysicsScene s;
+    // 4 × 1 × 2 m, scaled 2 in y, turned 90° about y: x from 1 to 3, y from 0 to 2, z from −5 to −1.
+    SceneObject* b = s.scene().createObject("Box");
+    b->transform().setPosition({2, 1, -3});
+    b->transform().setRotation(Quaternion::euler(0, 90, 0));
+    b->transform().setLocalScale({1, 2, 1});
+    Collider* box = b->addComponent<BoxCollider>();
+    static_cast<BoxCollider*>(box)->size = {4, 1, 2};
+    s.steps(1);
+    struct Case {
+        const char* what;
+        Vector3 origin, dir;
+        bool hits;
+        float distance;
+        Vector3 normal;
+    };
+    const Case cases[] = {
+        {"down onto the top", {2.5f, 5, -4.7f}, {0, -1, 0}, true, 3, {0, 1, 0}},
+        {"along +x onto the side", {-5, 1.2f, -2}, {1, 0, 0}, true, 6, {-1, 0, 0}},
+        {"slanted onto the top", {0.5f, 3.5f, -3}, {0.6f, -0.8f, 0}, true, 1.875f, {0, 1, 0}},
+        {"along −z onto the end", {2, 0.5f, 4}, {0, 0, -1}, true, 5, {0, 0, 1}},
+        {"just beside it", {3.01f, 5, -3}, {0, -1, 0}, false, 0, {}},
+        {"pointing away", {2, 5, -3}, {0, 1, 0}, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        auto hit = s.world().raycast(c.origin, c.dir, 100);
+        ASSERT_EQ(hit.has_value(), c.hits) << c.what;
+        if (!hit) continue;
+        EXPECT_EQ(hit->collider, box) << c.what;
+        EXPECT_NEAR(hit->distance, c.distance, 1e-4f) << c.what;
+        const Vector3 at = c.origin + c.dir.normalized() * c.distance;
+        EXPECT_NEAR(Vector3::distance(hit->point, at), 0, 1e-4f) << c.what;
+        EXPECT_NEAR(Vector3::distance(hit->normal, c.normal), 0, 1e-4f) << c.what;
+    }
+}
+
 TEST(Raycast, AllHitsComeNearestFirstOncePerCollider) {
     Row s;
     s.steps(1);

@@ -626,3 +626,27 @@ TEST_F(Cars, BadWheelDataIsReportedAndNeverSpreads) {
     EXPECT_FALSE(radius->check(Value(-1.0)).empty());
     EXPECT_TRUE(radius->check(Value(0.3)).empty());
 }
+
+TEST_F(Cars, WheelsHeldInTheAirStillFindWhatIsPutUnderThem) {
+    // A body standing on its own box, taller than the wheels reach: still, its wheels in the air.
+    CarDesign design;
+    design.size = {1.8f, 2, 4};
+    test::makeGround(scene());
+    Car car = test::makeCar(scene(), design, {0, 1, 0});
+    step(30);
+    ASSERT_FALSE(car.body->isSleeping());
+    for (Wheel* w : car.wheels)
+        ASSERT_FALSE(w->isGrounded());
+    // A block set under the front left wheel, within its reach, with nothing else moving.
+    SceneObject* block = scene().createObject("Block");
+    const Vector3 under = car.wheels[0]->transform().position();
+    block->transform().setPosition({under.x, 0.3f, under.z});
+    block->addComponent<BoxCollider>()->size = {0.5f, 0.6f, 0.5f};
+    step(4);
+    EXPECT_TRUE(car.wheels[0]->isGrounded());
+    WheelHit hit;
+    ASSERT_TRUE(car.wheels[0]->getGroundHit(hit));
+    EXPECT_NEAR(hit.point.y, 0.6f, 1e-3f);
+    for (std::size_t i = 1; i < car.wheels.size(); ++i)
+        EXPECT_FALSE(car.wheels[i]->isGrounded()) << i;
+}
