@@ -94,7 +94,6 @@ void ChaseCamera::onLateFrame() {
     const float worldShare = mathf::inverseLerp(kOwnFrameBelow, kWorldFrameAbove, tt.up().y);
     Vector3 spot = wantedSpot(*t, worldShare);
     const SceneObject& machine = view_clearance::machineOf(*t);
-    auto own = [&](const Collider* c) { return view_clearance::onMachine(c, machine); };
     const float radius = std::max(clearance, 0.01f);
 
     // Whatever lies between the machine and the spot holds the camera on the near side of it.
@@ -102,22 +101,16 @@ void ChaseCamera::onLateFrame() {
     const float length = line.magnitude();
     if (length > kMinReach) {
         Physics::sphereCastAll(look, radius, line, length, hits_);
-        for (const RaycastHit& h : hits_) {
-            if (!h.collider || own(h.collider)) continue;
-            spot = look + line * (std::max(kMinReach, h.distance) / length);
-            break;
-        }
+        if (const RaycastHit* h = view_clearance::firstPastMachine(hits_, machine))
+            spot = look + line * (std::max(kMinReach, h->distance) / length);
     }
     // Then, on level ground, it rides clear of the ground under it (a slope rising behind the
     // machine). Round a loop "under it" is the track's far side: the sweep alone keeps it in.
     if (worldShare >= 1) {
         const Vector3 above{spot.x, std::max(spot.y, look.y), spot.z};
         Physics::raycastAll(above, Vector3{0, -1, 0}, above.y - spot.y + radius, hits_);
-        for (const RaycastHit& h : hits_) {
-            if (!h.collider || own(h.collider)) continue;
-            spot.y = std::max(spot.y, h.point.y + radius);
-            break;
-        }
+        if (const RaycastHit* h = view_clearance::firstPastMachine(hits_, machine))
+            spot.y = std::max(spot.y, h->point.y + radius);
     }
 
     Transform& ct = transform();

@@ -107,22 +107,17 @@ void OrbitCamera::pullIn(const SceneObject& target, bool zooms) {
         }
         const Vector3 above{drawn.x, std::max(centre.y, drawn.y) + kClearance, drawn.z};
         Physics::raycastAll(above, Vector3{0, -1, 0}, above.y - drawn.y + kClearance, hits_);
-        for (const RaycastHit& h : hits_) {
-            if (!h.collider || own(h.collider)) continue;
-            drawn.y = std::max(drawn.y, h.point.y + kClearance);
-            break;
-        }
+        if (const RaycastHit* h = view_clearance::firstPastMachine(hits_, machine))
+            drawn.y = std::max(drawn.y, h->point.y + kClearance);
         const Vector3 line = drawn - centre;
         const float length = line.magnitude();
         float reach = length;
         for (const Vector3& ray : {line, line + Vector3{0, -kClearance, 0}}) {
             Physics::raycastAll(centre, ray, ray.magnitude() + kClearance, hits_);
-            for (const RaycastHit& h : hits_) {
-                if (!h.collider || own(h.collider)) continue;
-                // Along the lower line the hit distance scales back onto the line of sight.
-                reach = std::min(reach, std::max(kMinPulledRadius, h.distance * length / ray.magnitude() - kClearance));
-                break;
-            }
+            // Along the lower line the hit distance scales back onto the line of sight.
+            if (const RaycastHit* h = view_clearance::firstPastMachine(hits_, machine))
+                reach =
+                    std::min(reach, std::max(kMinPulledRadius, h->distance * length / ray.magnitude() - kClearance));
         }
         if (length > 0) drawn = centre + line * (reach / length);
     }
