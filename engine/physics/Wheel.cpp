@@ -25,8 +25,8 @@ constexpr int kIterations = 8;
 constexpr float kBumpStopErp = 0.2f;
 // Spin inertia never drops below this (kg·m²), so a massless wheel still has a spin to solve.
 constexpr float kMinInertia = 1e-3f;
-// A wheel whose ray found nothing and whose ray has moved less than this (metres) since
-// skips the cast, for at most kMaxSkippedCasts steps in a row: a machine standing on its
+// A wheel whose last ray found nothing and whose ray has moved less than this (metres) since
+// that cast skips it, for at most kMaxSkippedCasts steps in a row: a machine standing on its
 // outriggers holds its wheels in the air and nearly still, and anything that moves under one
 // is still found within a few steps.
 constexpr float kStillRay = 1e-3f;
