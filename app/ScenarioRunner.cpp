@@ -396,10 +396,8 @@ struct ScenarioRunner::Session {
             return selectPart(Value(t.localEulerAngles()), p.part, "localEuler", cmd);
         case K::Exists:
             return Value(true);
-        case K::Tilt: {
-            const float c = mathf::clamp(Vector3::dot(t.up(), Vector3(0, 1, 0)), -1.0f, 1.0f);
-            return Value(std::acos(c) * mathf::kRad2Deg);
-        }
+        case K::Tilt:
+            return Value(t.tilt());
         case K::Active:
             return Value(o.activeSelf());
         case K::ActiveInHierarchy:

@@ -222,8 +222,7 @@ void Respawn::putBack(const Vector3& at) {
 }
 
 float Respawn::tilt() const {
-    const float c = Vector3::dot(transform().up(), Vector3::up());
-    return std::acos(std::clamp(c, -1.0f, 1.0f)) * mathf::kRad2Deg;
+    return transform().tilt();
 }
 
 bool Respawn::tipped() const {

@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.h"
 
 #include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/scene/SceneObject.h"
 
 #include <cmath>
@@ -118,6 +119,11 @@ Transform* Transform::child(int index) const {
     const auto& ch = owner_->children();
     if (index < 0 || static_cast<std::size_t>(index) >= ch.size()) return nullptr;
     return &ch[index]->transform();
+}
+
+float Transform::tilt() const {
+    const float c = mathf::clamp(Vector3::dot(up(), Vector3::up()), -1.0f, 1.0f);
+    return std::acos(c) * mathf::kRad2Deg;
 }
 
 } // namespace sw

@@ -45,6 +45,8 @@ class Transform {
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
     Vector3 up() const { return rotation() * Vector3::up(); }
+    /// Degrees between this object's up axis and the world's: 0 upright, 180 on its roof.
+    float tilt() const;
 
     /// Local point → world point.
     Vector3 transformPoint(const Vector3& p) const;
