@@ -65,6 +65,7 @@ struct ColliderSlot final : PoseWatcher {
     // Pairs, rays, sweeps and contact tests all start from the broadphase and still find it.
     bool sceneryOnly = false;
     bool movedThisStep = false;
+    bool poseMoved = false; // a body's trigger: its pose changed in this step's sync
 
     // Static colliders (no owner) are quiet: synced only when queued, by a pose change of
     // their object (watched), a written field or a change of bodies around them.

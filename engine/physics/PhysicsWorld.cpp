@@ -189,13 +189,14 @@ struct PhysicsWorld::Impl {
     int listenerDepth = 0;
     bool listenersDirty = false;
 
-    std::vector<BodySlot*> changed; // bodyChanged to deliver
+    std::vector<BodySlot*> changed;            // bodyChanged to deliver
     std::vector<ColliderSlot*> overlapScratch; // overlap queries' broadphase candidates
     btDbvtProxy* newestScenery = nullptr;      // the last scenery proxy made, until it settles
     int sceneryUnsorted = 0;                   // scenery proxies made since the last tree rebuild
     bool delivering = false;
     bool flushing = false;
-    bool structureChanged = false; // something registered, left or needs rebuilding
+    bool structureChanged = false;        // something registered, left or needs rebuilding
+    std::uint64_t triggerRestVersion = 0; // membershipVersion() when body triggers last rested
 
     std::vector<TriggerPair> current, found, next, leaving;
     std::vector<TriggerEvent> events; // pair indexes: current (Enter/Stay), leaving (Leave)
@@ -1009,6 +1010,7 @@ struct PhysicsWorld::Impl {
             pose.getBasis() == o.getWorldTransform().getBasis())
             return;
         o.setWorldTransform(pose);
+        c.poseMoved = true;
         if (!c.owner && !c.isTrigger) {
             world.updateSingleAabb(&o);
             if (!c.movedThisStep) {
@@ -1067,7 +1069,37 @@ struct PhysicsWorld::Impl {
         movedColliders.clear();
     }
 
+    // Changes whenever a collider or body joins or leaves the world.
+    std::uint64_t membershipVersion() const { return nextSerial * 1000003u + colliders.size() * 31u + bodies.size(); }
+
     // ---- triggers -------------------------------------------------------------------------------
+    // A trigger riding on a body sleeps with it: nothing it touches can change while neither
+    // side moves, and Bullet then skips the pair and keeps its contacts, so what lies in the
+    // trigger still reports as staying (a crate's trigger resting on the ground cost a box
+    // test every step). It wakes with its body (anything waking the body wakes it first,
+    // since this runs after every wake-up path of the step), when its pose changes, and for
+    // a step in which code moved a static collider or colliders came or went (either may
+    // have come into it).
+    void restTriggersOfSleepers(bool staticsMoved) {
+        const std::uint64_t version = membershipVersion();
+        if (version != triggerRestVersion) {
+            triggerRestVersion = version;
+            staticsMoved = true;
+        }
+        for (std::size_t i = 0; i < polled.size(); ++i) {
+            ColliderSlot& c = *polled[i];
+            if (!c.isTrigger || !c.objectInWorld || !c.owner) continue;
+            const bool moved = c.poseMoved;
+            c.poseMoved = false;
+            const btRigidBody* owner = c.owner->body.get();
+            const bool rest =
+                !moved && !staticsMoved && c.owner->inWorld && owner && owner->getActivationState() == ISLAND_SLEEPING;
+            btCollisionObject& o = *c.object;
+            if (rest != (o.getActivationState() == ISLAND_SLEEPING))
+                o.forceActivationState(rest ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+        }
+    }
+
     void gatherOverlaps() {
         found.clear();
         const int n = dispatcher.getNumManifolds();
@@ -1358,6 +1390,7 @@ struct PhysicsWorld::Impl {
         wakeAroundMoved();
         deliverChanged();
         each(stepListeners, [&](StepListener& l) { l.beforeSolve(dt); });
+        restTriggersOfSleepers(!movedColliders.empty());
         forgetMoves();
         world.stepSimulation(dt, 0, dt);
         tendRestingTree();
@@ -1921,8 +1954,7 @@ bool staticColliderBounds(const PhysicsWorld& w, Vector3& min, Vector3& max) {
     return any;
 }
 std::uint64_t colliderVersion(const PhysicsWorld& w) {
-    const auto& impl = w.impl();
-    return impl.nextSerial * 1000003u + impl.colliders.size() * 31u + impl.bodies.size();
+    return w.impl().membershipVersion();
 }
 
 bool raycastIgnoring(PhysicsWorld& w, const Vector3& from, const Vector3& to, const RigidBody* ignore, BulletHit& out,

@@ -209,3 +209,77 @@ TEST(Triggers, TriggerOnABodyMovesWithIt) {
         entered |= e == "Target:enter:Sensor(Untagged)";
     EXPECT_TRUE(entered);
 }
+
+TEST(Triggers, TriggerOfASleepingBodyKeepsItsOverlapsAndStillHearsWhatComesIn) {
+    events().clear();
+    PhysicsScene s;
+    s.ground();
+    // A crate with a tall trigger over it (a load's hook zone), its foot on the ground and a
+    // static post standing in it; a kinematic probe and a static block wait outside.
+    SceneObject* crate = s.box("Crate", {0, 0.5f, 0});
+    auto* zoneCollider = crate->addComponent<BoxCollider>();
+    zoneCollider->isTrigger = true;
+    zoneCollider->center = {0, 1, 0};
+    zoneCollider->size = {2, 3, 2};
+    crate->addComponent<TriggerLog>();
+    SceneObject* post = s.scene().createObject("Post");
+    post->transform().setPosition({0.8f, 1.5f, 0.8f});
+    post->addComponent<BoxCollider>()->size = {0.2f, 3, 0.2f};
+    SceneObject* probeBox = probe(s, "Probe", {6, 1, 0});
+    SceneObject* block = s.scene().createObject("Block");
+    block->transform().setPosition({-6, 1, 0});
+    block->addComponent<BoxCollider>()->size = {0.4f, 0.4f, 0.4f};
+    s.run(4);
+    auto* body = crate->getComponent<RigidBody>();
+    ASSERT_TRUE(body->isSleeping());
+
+    auto heard = [](const std::string& e) {
+        for (const std::string& x : events())
+            if (x == e) return true;
+        return false;
+    };
+    auto crateEvents = [] {
+        std::vector<std::string> out;
+        for (const std::string& e : events())
+            if (e.rfind("Crate:", 0) == 0) out.push_back(e);
+        return out;
+    };
+    // Asleep, it still reports what lies in it, every step.
+    events().clear();
+    s.steps(3);
+    const std::vector<std::string> resting = {"Crate:stay:Ground(Untagged)", "Crate:stay:Post(Untagged)"};
+    std::vector<std::string> want;
+    for (int i = 0; i < 3; ++i)
+        want.insert(want.end(), resting.begin(), resting.end());
+    EXPECT_EQ(crateEvents(), want);
+
+    struct Case {
+        const char* what;
+        SceneObject* mover;
+        Vector3 in, out;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a kinematic body moved in and out", probeBox, {0, 1.5f, 0}, {6, 1, 0}, "Probe"},
+        {"a static collider moved in and out by code", block, {0, 1.5f, 0}, {-6, 1, 0}, "Block"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(body->isSleeping());
+        events().clear();
+        c.mover->transform().setPosition(c.in);
+        s.steps(2);
+        EXPECT_TRUE(heard(std::string("Crate:enter:") + c.name + "(Untagged)"));
+        c.mover->transform().setPosition(c.out);
+        s.steps(2);
+        EXPECT_TRUE(heard(std::string("Crate:leave:") + c.name + "(Untagged)"));
+        s.run(1);
+    }
+
+    // Moved away by code, it leaves what it lay in.
+    events().clear();
+    crate->transform().setPosition({0, 8, 0});
+    s.steps(2);
+    EXPECT_TRUE(heard("Crate:leave:Ground(Untagged)"));
+    EXPECT_TRUE(heard("Crate:leave:Post(Untagged)"));
+}
