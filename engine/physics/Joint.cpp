@@ -61,16 +61,24 @@ class SixDofJoint final : public btGeneric6DofSpring2Constraint {
     int rows_ = 0;
 };
 
-// Solver passes over the whole world per step: Bullet's 10, and while something hangs by a
-// joint from the body on a carried part's joint, 15 more for each multiple of that body's
-// mass hung from it (16 t on a 2 t hook block: 130), up to kCarriedSolverIterations.
+// Solver passes per step: Bullet's 10, and 15 more for each multiple of a body's mass hung
+// from it by joints (16 t on a 2 t hook block: 130), up to kMaxSolverIterations. A heavy body
+// hung from a light one (a 5 t load on a 100 kg hook block) needs many passes before the
+// weight reaches the anchor, or the joints sag and stretch by tens of centimetres; a light one
+// on a heavy one (a 2 t hook block alone under a 24 t carrier, a trailer on its truck)
+// settles in few.
 constexpr int kWorldSolverIterations = 10;
-constexpr float kCarriedPassesPerRatio = 15;
-constexpr int kCarriedSolverIterations = 160;
-// Solver passes over each joint per step (contacts keep the world's). A heavy body hung
-// from a light one (a 5 t load on a 100 kg hook block) needs many passes before the weight
-// reaches the anchor; with the world's 10 the joints sag and stretch by tens of centimetres.
-constexpr int kJointSolverIterations = 60;
+constexpr float kPassesPerRatio = 15;
+constexpr int kMaxSolverIterations = 160;
+
+namespace {
+/// Passes for a body with `ratio` times its own mass hung from it.
+int passesForRatio(float ratio) {
+    if (!std::isfinite(ratio)) return kMaxSolverIterations;
+    const float passes = kWorldSolverIterations + kPassesPerRatio * ratio;
+    return passes >= kMaxSolverIterations ? kMaxSolverIterations : static_cast<int>(std::ceil(passes));
+}
+} // namespace
 
 /// A joint's solver side and the field values it was built from.
 struct JointSlot {
@@ -136,11 +144,12 @@ class JointSystem final : public StepListener, public BodyListener, public PerWo
         // A load hung from a carried part reaches the ground through its carrier's contacts:
         // they need as many passes as the joints, or what the joints' later passes push into
         // the carrier is never met and it rocks and walks on its pads; and every joint of the
-        // chain (the load's on the hook too) needs them, or the cable stretches.
+        // chain (the load's on the hook too) needs them, or the cable stretches. Each joint
+        // gets at least what hangs across it needs.
         dynamicsWorld(world_).getSolverInfo().m_numIterations = passes;
-        const int jointPasses = std::max(passes, kJointSolverIterations);
         for (std::size_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i]->constraint) slots_[i]->constraint->setOverrideNumSolverIterations(jointPasses);
+            if (slots_[i]->constraint)
+                slots_[i]->constraint->setOverrideNumSolverIterations(std::max(passes, jointPasses(*slots_[i])));
     }
 
     void afterSolve(float) override {
@@ -207,6 +216,8 @@ class JointSystem final : public StepListener, public BodyListener, public PerWo
 
     void sync(JointSlot& s, float dt);
     int carriedPasses(const JointSlot& s) const;
+    float hungMass(const btRigidBody* body) const;
+    int jointPasses(const JointSlot& s) const;
     void build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody* rbB, btRigidBody* b, RigidBody* carrier,
                btRigidBody* c);
     void followPart(JointSlot& s, float dt);
@@ -359,9 +370,27 @@ int JointSystem::carriedPasses(const JointSlot& s) const {
         if (t != &s && t->constraint && t->rbB == s.rbA && t->a && !t->a->isStaticOrKinematicObject())
             hung += t->rbA->mass;
     const float own = s.rbA->mass;
-    if (!(own > 0) || !std::isfinite(hung)) return kCarriedSolverIterations;
-    const float passes = kWorldSolverIterations + kCarriedPassesPerRatio * hung / own;
-    return passes >= kCarriedSolverIterations ? kCarriedSolverIterations : static_cast<int>(std::ceil(passes));
+    if (!(own > 0) || !std::isfinite(hung)) return kMaxSolverIterations;
+    return passesForRatio(hung / own);
+}
+
+// kg of dynamic bodies held by joints whose solver body B is `body`.
+float JointSystem::hungMass(const btRigidBody* body) const {
+    float hung = 0;
+    for (const JointSlot* t : slots_)
+        if (t->constraint && t->b == body && t->a && !t->a->isStaticOrKinematicObject() && t->a->getInvMass() > 0)
+            hung += 1 / t->a->getInvMass();
+    return hung;
+}
+
+int JointSystem::jointPasses(const JointSlot& s) const {
+    // The heaviest multiple of a body's own mass hung from either end: a load on the hook
+    // block (the hook's joint and the load's alike), the hook block on the carrier.
+    float ratio = 0;
+    for (const btRigidBody* end : {s.a, s.b})
+        if (end && !end->isStaticOrKinematicObject() && end->getInvMass() > 0)
+            ratio = std::max(ratio, hungMass(end) * end->getInvMass());
+    return passesForRatio(ratio);
 }
 
 namespace {
@@ -473,8 +502,7 @@ void JointSystem::build(JointSlot& s, RigidBody& rbA, btRigidBody& a, RigidBody*
         for (int i = 0; i < 6; ++i)
             j.setLimit(i, 0, 0);
     }
-    j.setOverrideNumSolverIterations(
-        std::max(kJointSolverIterations, dynamicsWorld(world_).getSolverInfo().m_numIterations));
+    j.setOverrideNumSolverIterations(dynamicsWorld(world_).getSolverInfo().m_numIterations);
     s.enableCollision = joint.enableCollision;
     s.feedback = btJointFeedback{};
     j.setJointFeedback(&s.feedback);
