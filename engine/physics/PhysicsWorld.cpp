@@ -434,6 +434,7 @@ struct PhysicsWorld::Impl {
         o.setFriction(c.friction);
         o.setRestitution(c.bounciness);
         o.setWorldTransform(colliderWorldPose(c));
+        c.poseMoved = true; // a body's trigger just placed or reshaped is tested in its next step
         // Triggers stay awake so bodies resting inside them keep reporting; static solids sleep
         // so resting bodies on them cost nothing.
         if (c.isTrigger || c.owner)

@@ -276,6 +276,16 @@ TEST(Triggers, TriggerOfASleepingBodyKeepsItsOverlapsAndStillHearsWhatComesIn) {
         s.run(1);
     }
 
+    // Grown by code over the static block, it hears it come in; shrunk back, leave.
+    ASSERT_TRUE(body->isSleeping());
+    events().clear();
+    zoneCollider->size = {14, 3, 2};
+    s.steps(2);
+    EXPECT_TRUE(heard("Crate:enter:Block(Untagged)"));
+    zoneCollider->size = {2, 3, 2};
+    s.steps(2);
+    EXPECT_TRUE(heard("Crate:leave:Block(Untagged)"));
+
     // Moved away by code, it leaves what it lay in.
     events().clear();
     crate->transform().setPosition({0, 8, 0});
