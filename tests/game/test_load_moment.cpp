@@ -181,6 +181,30 @@ TEST(LoadMomentIndicator, SaysSlackRopeWhileTheHookRestsOnALongRope) {
     EXPECT_EQ(taut.find("SLACK"), std::string::npos) << taut;
 }
 
+// The readout is formatted again only when a shown digit changes; a text someone else put in
+// its place, or a readout switched to another label, still gets the reading the next frame.
+TEST(LoadMomentIndicator, RewritesItsReadoutOverOtherTextsAndOnANewLabel) {
+    LmiRig rig;
+    rig.pose(0, 30);
+    rig.run(3);
+    Text& readout = *rig.lmi->readout;
+    const std::string shown = readout.text();
+    ASSERT_NE(shown.find("LOAD "), std::string::npos) << shown;
+    readout.setText("typed by a script");
+    rig.engine.frame(1 / 60.0f);
+    EXPECT_EQ(readout.text(), shown);
+
+    Text* other = rig.engine.scene().createObject("OtherReadout")->addComponent<Text>();
+    rig.lmi->readout = other;
+    rig.engine.frame(1 / 60.0f);
+    EXPECT_EQ(other->text(), shown);
+
+    // And a changed digit still shows at once.
+    rig.pose(0, 60);
+    rig.engine.frame(1 / 60.0f);
+    EXPECT_NE(other->text().find("BOOM  60"), std::string::npos) << other->text();
+}
+
 TEST(LoadChart, InterpolatesBetweenPointsAndRatesNothingPastItsReach) {
     Engine engine;
     auto* c = engine.scene().createObject("Chart")->addComponent<LoadChart>();
