@@ -220,6 +220,23 @@ TEST(LoadChart, InterpolatesBetweenPointsAndRatesNothingPastItsReach) {
     }
 }
 
+// The chart's soundness is kept between ratings; an edit in place (a script, the inspector)
+// that breaks it, or mends it, counts from the next rating.
+TEST(LoadChart, AnEditInPlaceCountsFromTheNextRating) {
+    Engine engine;
+    auto* c = engine.scene().createObject("Chart")->addComponent<LoadChart>();
+    c->radii = {3, 6};
+    c->boomLengths = {6};
+    c->capacity = {4000, 2000};
+    EXPECT_NEAR(c->capacityAt(3, 6), 4000, 0.01f);
+    c->capacity[1] = 5000; // now rises with radius
+    EXPECT_EQ(c->capacityAt(3, 6), 0);
+    c->capacity[1] = 1000;
+    EXPECT_NEAR(c->capacityAt(4.5f, 6), 2500, 0.01f);
+    c->radii[1] = 9; // same count, new reach
+    EXPECT_NEAR(c->capacityAt(6, 6), 2500, 0.01f);
+}
+
 TEST(LoadChart, ValidateNamesEachUnsoundChart) {
     struct Case {
         const char* name;
