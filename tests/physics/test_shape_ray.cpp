@@ -1,5 +1,5 @@
-// Closed-form ray tests of boxes, spheres and capsules against Bullet's own convex cast, which
-// the ray queries used before and which the wheels were tuned on.
+// Closed-form ray tests of boxes, spheres and capsules against Bullet's own convex cast (the
+// cast the ray queries run, and the wheels were tuned on), and the skip of that cast they allow.
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/ShapeRay.h"
@@ -157,7 +157,7 @@ TEST(ShapeRay, MatchesBulletsConvexCastOnEveryEngineShape) {
 }
 
 TEST(ShapeRay, FlatFacesAreHitExactlyWhereBulletHitsThem) {
-    // Wheels rest on flat faces: there the two must agree to rounding, or rest heights move.
+    // Wheels rest on flat faces: there the closed form and the cast agree to rounding.
     auto box = engineShape(0, {40, 1, 40}, 0, 0, 1, {1, 1, 1});
     const btTransform pose(btQuaternion(btVector3(1, 0, 0.4f).normalized(), 0.05f), btVector3(1, -0.5f, 2));
     btCollisionObject object;
