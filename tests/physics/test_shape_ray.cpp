@@ -292,3 +292,70 @@ TEST(Raycast, CompoundChildrenAreHitAsBulletHitsThemAndTheIgnoredBodyIsPassed) {
         EXPECT_NEAR(past.point.y, 0, 1e-4f) << c.what;
     }
 }
+
+TEST(Raycast, FindsWhatBulletsOwnRayTestFindsBitForBit) {
+    // A yard of turned boxes, spheres, capsules and hulls, and a body of three parts: the
+    // queries' own walk and skip must give Bullet's own answer exactly (key replays of drives
+    // depend on every bit of it).
+    test::PhysicsScene s;
+    s.ground(0);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> across(-8, 8), size(0.2f, 2), turn(0, 90);
+    for (int i = 0; i < 48; ++i) {
+        SceneObject* o = s.scene().createObject("Prop");
+        o->transform().setPosition({across(rng), size(rng) * 0.6f, across(rng)});
+        o->transform().setRotation(Quaternion::euler(turn(rng), turn(rng), turn(rng)));
+        switch (i % 4) {
+        case 0:
+            o->addComponent<BoxCollider>()->size = {size(rng), size(rng), size(rng)};
+            break;
+        case 1:
+            o->addComponent<SphereCollider>()->radius = size(rng) * 0.5f;
+            break;
+        case 2: {
+            auto* c = o->addComponent<CapsuleCollider>();
+            c->radius = size(rng) * 0.3f;
+            c->height = size(rng) * 1.5f;
+            break;
+        }
+        default:
+            o->addComponent<MeshCollider>()->mesh = "cylinder";
+            break;
+        }
+    }
+    SceneObject* rig = s.scene().createObject("Rig");
+    rig->transform().setPosition({1, 1.5f, -2});
+    rig->transform().setRotation(Quaternion::euler(0, 25, 5));
+    rig->addComponent<RigidBody>()->isKinematic = true;
+    rig->addComponent<BoxCollider>()->size = {3, 0.4f, 1.2f};
+    SceneObject* ball = s.scene().createObject("Ball", rig);
+    ball->transform().setLocalPosition({1.2f, 0.6f, 0});
+    ball->addComponent<SphereCollider>()->radius = 0.4f;
+    SceneObject* post = s.scene().createObject("Post", rig);
+    post->transform().setLocalPosition({-1.2f, 0.8f, 0});
+    post->addComponent<CapsuleCollider>()->height = 1.5f;
+    s.steps(2);
+
+    std::uniform_real_distribution<float> high(0.5f, 6), lean(-1, 1);
+    int hits = 0;
+    for (int i = 0; i < 600; ++i) {
+        const Vector3 from{across(rng), high(rng), across(rng)};
+        const Vector3 dir{lean(rng), -1, lean(rng)};
+        const float length = 12;
+        const auto hit = s.world().raycast(from, dir, length);
+        const btVector3 bFrom = toBt(from), bTo = toBt(from + dir.normalized() * length);
+        btCollisionWorld::ClosestRayResultCallback want(bFrom, bTo);
+        want.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        dynamicsWorld(s.world()).rayTest(bFrom, bTo, want);
+        ASSERT_EQ(hit.has_value(), want.hasHit()) << i;
+        if (!hit) continue;
+        ++hits;
+        EXPECT_EQ(hit->distance, want.m_closestHitFraction * length) << i;
+        const ColliderSlot* slot = PhysicsWorldAccess::slot(*hit->collider);
+        const btCollisionObject* object =
+            slot->owner ? static_cast<btCollisionObject*>(slot->owner->body.get()) : slot->object.get();
+        EXPECT_EQ(object, want.m_collisionObject) << i;
+        EXPECT_LT(Vector3::distance(hit->normal, fromBt(want.m_hitNormalWorld)), 1e-6f) << i;
+    }
+    EXPECT_GT(hits, 500);
+}
