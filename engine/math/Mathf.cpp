@@ -146,4 +146,33 @@ std::string formatFixed(double value, int decimals) {
     return fixedDigits(value, decimals, false);
 }
 
+int printFixed(std::span<char> out, float value, int decimals, int width, bool plusSign) {
+    if (decimals < 0 || decimals > 3) return -1;
+    // A float times 10^decimals (at most 1000) is exact in double, so rounding it to the
+    // nearest integer, ties to even, is exactly the rounding printf does on the decimal value.
+    constexpr double kScale[] = {1, 10, 100, 1000};
+    const double scaled = std::rint(static_cast<double>(value) * kScale[decimals]);
+    if (!(std::fabs(scaled) < 1e15)) return -1;
+    char digits[24]; // least significant first
+    int count = 0;
+    auto u = static_cast<std::uint64_t>(std::fabs(scaled));
+    do {
+        digits[count++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u > 0 || count <= decimals);
+    const bool sign = std::signbit(scaled) || plusSign;
+    const int length = count + (decimals > 0 ? 1 : 0) + (sign ? 1 : 0);
+    const int pad = width > length ? width - length : 0;
+    if (static_cast<std::size_t>(pad + length) > out.size()) return -1;
+    int n = 0;
+    for (int i = 0; i < pad; ++i)
+        out[n++] = ' ';
+    if (sign) out[n++] = std::signbit(scaled) ? '-' : '+';
+    for (int i = count - 1; i >= 0; --i) {
+        out[n++] = digits[i];
+        if (i == decimals && decimals > 0) out[n++] = '.';
+    }
+    return n;
+}
+
 } // namespace sw

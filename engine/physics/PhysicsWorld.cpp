@@ -2,8 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/ShapeRay.h"
 #include "engine/scene/SceneObject.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -191,6 +193,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<BodySlot*> changed;            // bodyChanged to deliver
     std::vector<ColliderSlot*> overlapScratch; // overlap queries' broadphase candidates
+    std::vector<const btDbvtNode*> rayStack;   // ray queries' tree walk
     btDbvtProxy* newestScenery = nullptr;      // the last scenery proxy made, until it settles
     int sceneryUnsorted = 0;                   // scenery proxies made since the last tree rebuild
     bool delivering = false;
@@ -1599,6 +1602,27 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
+// A compound child's hits as Bullet's compound test passes them on (its LocalInfoAdder2):
+// tagged with the child's index, the closest fraction kept in step with the caller's.
+struct ChildRayResult : btCollisionWorld::RayResultCallback {
+    RayCallback& user;
+    int child;
+    ChildRayResult(RayCallback& u, int i) : user(u), child(i) {
+        m_closestHitFraction = u.m_closestHitFraction;
+        m_flags = u.m_flags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return user.needsCollision(proxy); }
+    btCollisionWorld::LocalShapeInfo info;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        r.m_localShapeInfo = &info;
+        const btScalar f = user.addSingleResult(r, normalInWorldSpace);
+        m_closestHitFraction = user.m_closestHitFraction;
+        return f;
+    }
+};
+
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     std::uint32_t mask = kAllLayers;
     bool hitTriggers = false;
@@ -1625,6 +1649,102 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+// Bullet's ray query (btCollisionWorld::rayTest) walked here rather than through the
+// broadphase's own walker: the same two trees in the same order, the same box test per node,
+// the same filters and the same convex cast per shape, so every hit, tie and nearest-first list
+// comes out bit for bit as before. What it saves: the walker's per-node overhead, and the convex
+// cast (the costliest step) for every box, sphere and capsule the ray cannot come near.
+constexpr std::size_t kRayStackRoom = 128; // Bullet's own start; a balanced tree needs its depth
+
+struct RayWalk {
+    RayCallback& cb;
+    btTransform fromT, toT;
+    btVector3 inverseDir;
+    unsigned signs[3];
+    btScalar reach;
+    std::vector<const btDbvtNode*>& stack;
+
+    RayWalk(RayCallback& c, std::vector<const btDbvtNode*>& scratch)
+        : cb(c), fromT(btQuaternion::getIdentity(), c.from), toT(btQuaternion::getIdentity(), c.to), stack(scratch) {
+        // As btSingleRayCallback sets them up.
+        btVector3 dir = c.to - c.from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            inverseDir[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            signs[i] = inverseDir[i] < 0;
+        }
+        reach = dir.dot(c.to - c.from);
+    }
+
+    // btDbvt::rayTestInternal's walk: depth first, the second child first, each node's box
+    // tested as btRayAabb2 tests it, term for term (so the same nodes pass), without the copies
+    // and calls around it.
+    void walk(const btDbvt& tree) {
+        if (!tree.m_root) return;
+        const btScalar fx = cb.from.x(), fy = cb.from.y(), fz = cb.from.z();
+        const btScalar ix = inverseDir.x(), iy = inverseDir.y(), iz = inverseDir.z();
+        const bool sx = signs[0] != 0, sy = signs[1] != 0, sz = signs[2] != 0;
+        // The stack grows only past its reserved room (a tree deeper than any balanced one).
+        std::size_t depth = 1;
+        stack.resize(std::max(stack.size(), kRayStackRoom));
+        stack[0] = tree.m_root;
+        while (depth) {
+            const btDbvtNode* node = stack[--depth];
+            const btVector3& lo = node->volume.Mins();
+            const btVector3& hi = node->volume.Maxs();
+            btScalar tmin = ((sx ? hi : lo).x() - fx) * ix;
+            btScalar tmax = ((sx ? lo : hi).x() - fx) * ix;
+            const btScalar tymin = ((sy ? hi : lo).y() - fy) * iy;
+            const btScalar tymax = ((sy ? lo : hi).y() - fy) * iy;
+            if ((tmin > tymax) || (tymin > tmax)) continue;
+            if (tymin > tmin) tmin = tymin;
+            if (tymax < tmax) tmax = tymax;
+            const btScalar tzmin = ((sz ? hi : lo).z() - fz) * iz;
+            const btScalar tzmax = ((sz ? lo : hi).z() - fz) * iz;
+            if ((tmin > tzmax) || (tzmin > tmax)) continue;
+            if (tzmin > tmin) tmin = tzmin;
+            if (tzmax < tmax) tmax = tzmax;
+            if (!((tmin < reach) && (tmax > btScalar(0)))) continue;
+            if (node->isinternal()) {
+                if (depth + 2 > stack.size()) stack.resize(stack.size() * 2);
+                stack[depth++] = node->childs[0];
+                stack[depth++] = node->childs[1];
+            } else {
+                object(static_cast<btBroadphaseProxy*>(node->data));
+            }
+        }
+    }
+
+    // btSingleRayCallback::process.
+    void object(btBroadphaseProxy* proxy) {
+        if (cb.m_closestHitFraction == btScalar(0)) return; // nothing can be nearer
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(o->getBroadphaseHandle())) return;
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& pose = o->getWorldTransform();
+        if (!shape->isCompound()) {
+            if (!rayConvexKnown(*shape) || rayMayHit(*shape, pose, cb.from, cb.to, cb.m_closestHitFraction))
+                btCollisionWorld::rayTestSingle(fromT, toT, o, shape, pose, cb);
+            return;
+        }
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        if (compound->getDynamicAabbTree()) {
+            // Bullet walks a compound's own tree in an order of its own: leave it all to Bullet.
+            btCollisionWorld::rayTestSingle(fromT, toT, o, shape, pose, cb);
+            return;
+        }
+        // Bullet's compound test: every child in order, hits tagged with the child's index.
+        for (int i = 0, n = compound->getNumChildShapes(); i < n; ++i) {
+            const btCollisionShape* part = compound->getChildShape(i);
+            const btTransform partPose = pose * compound->getChildTransform(i);
+            if (rayConvexKnown(*part) && !rayMayHit(*part, partPose, cb.from, cb.to, cb.m_closestHitFraction)) continue;
+            const btCollisionObjectWrapper wrap(nullptr, part, o, partPose, -1, i);
+            ChildRayResult tagged(cb, i);
+            btCollisionWorld::rayTestSingleInternal(fromT, toT, &wrap, tagged);
+        }
+    }
+};
+
 bool castRay(PhysicsWorld::Impl& impl, const Vector3& origin, const Vector3& direction, float maxDistance,
              RayCallback& cb) {
     if (!origin.isFinite() || !direction.isFinite() || std::isnan(maxDistance) || maxDistance <= 0) return false;
@@ -1638,7 +1758,9 @@ bool castRay(PhysicsWorld::Impl& impl, const Vector3& origin, const Vector3& dir
     // on a box; the GJK cast is exact, and wheels resting on that hit need it to be.
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     impl.flush();
-    impl.world.rayTest(cb.from, cb.to, cb);
+    RayWalk walk(cb, impl.rayStack);
+    walk.walk(impl.broadphase.m_sets[0]); // moving
+    walk.walk(impl.broadphase.m_sets[1]); // resting
     return true;
 }
 

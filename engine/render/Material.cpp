@@ -32,6 +32,8 @@ MaterialAsset::~MaterialAsset() {
 }
 
 void MaterialAsset::onLateFrame() {
+    if (!touched_) return;
+    touched_ = false;
     if (told_.color == color_ && told_.emission == emission_ && told_.emissionOn == emissionOn_ &&
         told_.texture == texture_ && told_.tiling == tiling_)
         return;
@@ -51,6 +53,7 @@ void MaterialAsset::setColor(const Color& c) {
         return;
     }
     color_ = c;
+    touched_ = true;
 }
 
 void MaterialAsset::setEmissionColor(const Color& c) {
@@ -59,6 +62,7 @@ void MaterialAsset::setEmissionColor(const Color& c) {
         return;
     }
     emission_ = c;
+    touched_ = true;
 }
 
 void MaterialAsset::setTiling(float repeats) {
@@ -67,6 +71,7 @@ void MaterialAsset::setTiling(float repeats) {
         return;
     }
     tiling_ = repeats;
+    touched_ = true;
 }
 
 } // namespace sw

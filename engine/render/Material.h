@@ -45,10 +45,16 @@ class MaterialAsset : public Component {
     void setEmissionColor(const Color& c);
     /// Switches the glow of every renderer sharing this asset.
     bool emissionOn() const { return emissionOn_; }
-    void setEmissionOn(bool on) { emissionOn_ = on; }
+    void setEmissionOn(bool on) {
+        emissionOn_ = on;
+        touched_ = true;
+    }
     /// Texture asset name in assets/textures; "" for none.
     const std::string& texture() const { return texture_; }
-    void setTexture(std::string_view name) { texture_.assign(name.data(), name.size()); }
+    void setTexture(std::string_view name) {
+        texture_.assign(name.data(), name.size());
+        touched_ = true;
+    }
     /// Texture repeats per face; non-finite values are refused with a log line.
     float tiling() const { return tiling_; }
     void setTiling(float repeats);
@@ -58,8 +64,11 @@ class MaterialAsset : public Component {
     MaterialAsset(const MaterialAsset& o);
     ~MaterialAsset() override;
     /// Tells the renderers sharing it when a field changed (set by code or a script), so
-    /// their mirrored fields read the new values; nothing per renderer while it is unchanged.
+    /// their mirrored fields read the new values; nothing per renderer while it is unchanged,
+    /// and no comparing while nothing was written.
     void onLateFrame() override;
+    /// A script or the loader wrote a field: the next late frame compares and tells.
+    void fieldsWritten() override { touched_ = true; }
 
   private:
     friend class Renderer;
@@ -70,6 +79,7 @@ class MaterialAsset : public Component {
     float tiling_ = 1;
     std::vector<Renderer*> followers_; // enabled renderers drawing with it
     Material told_;                    // the values followers last heard
+    bool touched_ = true;              // written since the followers were last told
 };
 
 /// True when every channel is finite.

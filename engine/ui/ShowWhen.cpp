@@ -23,7 +23,14 @@ void ShowWhen::onLateFrame() {
     const std::string_view type = path.substr(0, dot), name = dot == std::string_view::npos ? "" : path.substr(dot + 1);
     for (const auto& c : from->components()) {
         if (c->typeInfo().name != type) continue;
-        const FieldDesc* f = c->typeInfo().field(name);
+        // Types and their field tables live as long as the program: the lookup holds until
+        // the source's component type or the field's text changes.
+        if (&c->typeInfo() != lookedUpType_ || field != lookedUpPath_) {
+            lookedUpType_ = &c->typeInfo();
+            lookedUpPath_ = field;
+            lookedUp_ = c->typeInfo().field(name);
+        }
+        const FieldDesc* f = lookedUp_;
         if (!f || f->kind != FieldKind::Bool) break;
         const bool show = getField(*f, *c).asBool() == equals;
         for (const Ref<SceneObject>& r : targets)

@@ -29,6 +29,10 @@ class ShowWhen : public Component {
 
   private:
     bool warned_ = false;
+    // The field's description as last looked up by name, for this component type and text.
+    const TypeInfo* lookedUpType_ = nullptr;
+    std::string lookedUpPath_;
+    const FieldDesc* lookedUp_ = nullptr;
 };
 
 } // namespace sw

@@ -47,7 +47,7 @@ void OrbitCamera::orbitStep(const SceneObject* target, bool zooms, Key pauseKey,
     if (target) {
         look(*target);
         pullIn(*target, zooms);
-    } else if (Camera* view = object().getComponent<Camera>()) {
+    } else if (Camera* view = view_.get(&object())) {
         view->setDrawnOffset({});
     }
     if (zooms) {
@@ -88,7 +88,7 @@ void OrbitCamera::look(const SceneObject& target) {
 // then it is pulled toward the target until the line of sight, and a line just below it,
 // are clear of everything but the machine itself.
 void OrbitCamera::pullIn(const SceneObject& target, bool zooms) {
-    Camera* view = object().getComponent<Camera>();
+    Camera* view = view_.get(&object());
     if (!view) return;
     const Vector3 centre = target.transform().position();
     const Vector3 back = transform().rotation() * Vector3{0, 0, -1};

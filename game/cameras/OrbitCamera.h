@@ -1,10 +1,11 @@
 #pragma once
 // The orbit step the truck, cab and free cameras share: mouse-look around a target at a
 // fixed radius, scroll-wheel zoom and a pause key that stops mouse-look.
-#include "engine/scene/Reflection.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Reflection.h"
+#include "game/carrier/ComponentCache.h"
 
 #include <vector>
 
@@ -66,6 +67,7 @@ class OrbitCamera : public Component {
     void look(const SceneObject& target);
     void pullIn(const SceneObject& target, bool zooms);
 
+    ComponentCache<Camera> view_;
     std::vector<RaycastHit> hits_;
     std::vector<Collider*> overlaps_;
 };

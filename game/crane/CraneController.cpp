@@ -17,6 +17,8 @@
 #include "game/crane/ONOFFTruckCrane.h"
 
 #include <array>
+#include <cstring>
+#include <span>
 
 namespace sw {
 
@@ -161,25 +163,12 @@ namespace {
 
 using parts::slide;
 
-// Two-point cable between the world positions of its ends; with `slack` metres more rope
-// than the straight line it droops, bowing out from `centre` where it hangs straight down.
-// An unset end or line skips it.
-void drawCable(const Ref<LineRenderer>& line, const Ref<SceneObject>& a, const Ref<SceneObject>& b, float slack = 0,
-               const SceneObject* centre = nullptr) {
-    LineRenderer* l = line.get();
-    SceneObject* pa = a.get();
-    SceneObject* pb = b.get();
-    if (!l || !pa || !pb) return;
-    const Vector3 from = pa->transform().position(), to = pb->transform().position();
-    if (!(slack > 0)) {
-        const std::array<Vector3, 2> pts{from, to};
-        l->setPositions(pts);
-        return;
-    }
-    const Vector3 side = centre ? to - centre->transform().position() : Vector3{};
-    std::array<Vector3, CraneController::kSagPoints> pts;
-    sagCurve(from, to, slack, Vector3(0, -1, 0), side, pts);
-    l->setPositions(pts);
+// Bit for bit: a shape drawn from exactly these numbers is the same shape.
+bool same(const Vector3& a, const Vector3& b) {
+    return std::memcmp(&a, &b, sizeof(Vector3)) == 0;
+}
+bool samePoints(const std::vector<Vector3>& line, std::span<const Vector3> pts) {
+    return line.size() == pts.size() && std::memcmp(line.data(), pts.data(), pts.size_bytes()) == 0;
 }
 
 } // namespace
@@ -463,7 +452,7 @@ void CraneController::hoist(float s) {
     limitHook += s * speedHoock * Time::delta();
     // Stowed (no joint or force yet): the length changes and the step ends here.
     SceneObject* h = hook.get();
-    if (!h || !h->getComponent<GenericJoint>() || !h->getComponent<ConstantForce>()) return;
+    if (!h || !hookJoint_.get(h) || !hookForce_.get(h)) return;
     if (HookCrane* hc = hookCraneScript.get()) hc->UpDownHook();
     SoundPitchCraneON();
 }
@@ -541,28 +530,57 @@ void CraneController::SoundPitchCraneON() {
 
 void CraneController::measureSlack() {
     const SceneObject* h = hook.get();
-    const GenericJoint* j = h ? h->getComponent<GenericJoint>() : nullptr;
+    const GenericJoint* j = hookJoint_.get(h);
     ropeSlack_ = j ? j->linearSlack() : 0;
+}
+
+// Two-point cable between the world positions of its ends; with `slack` metres more rope
+// than the straight line it droops, bowing out from `centre` where it hangs straight down.
+// An unset end or line skips it. The same ends and slack as last time, with the line still
+// holding what was written, leave the line as it is.
+void CraneController::drawCable(const Ref<LineRenderer>& line, const Ref<SceneObject>& a, const Ref<SceneObject>& b,
+                                CableShape& shape, float slack, const SceneObject* centre) {
+    LineRenderer* l = line.get();
+    SceneObject* pa = a.get();
+    SceneObject* pb = b.get();
+    if (!l || !pa || !pb) return;
+    const Vector3 from = pa->transform().position(), to = pb->transform().position();
+    if (!(slack > 0)) {
+        const std::array<Vector3, 2> pts{from, to};
+        if (!samePoints(l->points(), pts)) l->setPositions(pts);
+        return;
+    }
+    const Vector3 side = centre ? to - centre->transform().position() : Vector3{};
+    if (shape.drawn && same(shape.from, from) && same(shape.to, to) && same(shape.side, side) &&
+        std::memcmp(&shape.slack, &slack, sizeof slack) == 0 && samePoints(l->points(), shape.points))
+        return;
+    sagCurve(from, to, slack, Vector3(0, -1, 0), side, shape.points);
+    shape.from = from;
+    shape.to = to;
+    shape.side = side;
+    shape.slack = slack;
+    shape.drawn = true;
+    l->setPositions(shape.points);
 }
 
 // Only the hook's falls carry the hoist's slack; the boom cable stays taut.
 void CraneController::ArrowCableLine() {
-    drawCable(cableArrow1, pointCable_1A, pointCable_2A);
+    drawCable(cableArrow1, pointCable_1A, pointCable_2A, cables_[0]);
 }
 void CraneController::HookCableLine1() {
-    drawCable(cableHook1, pointHook1A, pointHook2A, drooping(), hook.get());
+    drawCable(cableHook1, pointHook1A, pointHook2A, cables_[1], drooping(), hook.get());
 }
 
 void CraneController::HookCableLine2() {
     if (LineRenderer* l = cableHook2.get()) l->setWidthMultiplier(0.017f);
-    drawCable(cableHook2, pointHook1B, pointHook2B, drooping(), hook.get());
+    drawCable(cableHook2, pointHook1B, pointHook2B, cables_[2], drooping(), hook.get());
 }
 
 void CraneController::HookCableLine3() {
-    drawCable(cableHook3, pointHook1C, pointHook2C, drooping(), hook.get());
+    drawCable(cableHook3, pointHook1C, pointHook2C, cables_[3], drooping(), hook.get());
 }
 void CraneController::HookCableLine4() {
-    drawCable(cableHook4, pointHook1D, pointHook2D, drooping(), hook.get());
+    drawCable(cableHook4, pointHook1D, pointHook2D, cables_[4], drooping(), hook.get());
 }
 
 SW_REGISTER_COMPONENT(CraneController)

@@ -5,14 +5,18 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "game/carrier/CarControllerCrane.h"
+#include "game/carrier/ComponentCache.h"
 #include "game/carrier/KeyController.h"
 #include "game/crane/HookCrane.h"
 #include "game/crane/InfoPanelCrane.h"
 
+#include <array>
 #include <vector>
 
 namespace sw {
 
+class ConstantForce;
+class GenericJoint;
 class RigidBody;
 class LineRenderer;
 class ONOFFTruckCrane;
@@ -298,11 +302,25 @@ class CraneController : public Component {
     void supportKey(Key ab, Key a, Key b, bool& flag, void (CraneController::*step)());
 
     void measureSlack();
+
+    // One cable's last drawn shape: the ends, slack and bow it was drawn from and the points
+    // written, so a cable whose ends and slack did not move keeps its line untouched.
+    struct CableShape {
+        Vector3 from, to, side;
+        float slack = 0;
+        bool drawn = false;
+        std::array<Vector3, kSagPoints> points{};
+    };
+    void drawCable(const Ref<LineRenderer>& line, const Ref<SceneObject>& a, const Ref<SceneObject>& b,
+                   CableShape& shape, float slack = 0, const SceneObject* centre = nullptr);
     // The slack the hook cables droop by: what lies beyond the tolerance.
     float drooping() const { return ropeSlack_ > slackTolerance ? ropeSlack_ - slackTolerance : 0; }
 
     Vector3 myRotationArrow0{};
     float ropeSlack_ = 0;
+    ComponentCache<GenericJoint> hookJoint_;
+    ComponentCache<ConstantForce> hookForce_;
+    std::array<CableShape, 5> cables_{}; // the boom cable, then hook cables 1 to 4
     bool arrowFor_Bool = true;
     bool stopHook = true;
     bool startArrow_Bool = false;

@@ -16,7 +16,7 @@ void HookCrane::describe(TypeBuilder<HookCrane>& t) {
 
 void HookCrane::UpDownHook() {
     const CraneController* crane = craneControllerScript.get();
-    if (GenericJoint* j = object().getComponent<GenericJoint>(); j && crane) {
+    if (GenericJoint* j = joint_.get(&object()); j && crane) {
         j->linearLimit = crane->limitHook;
         j->linearLimitBounciness = 0;
     }
@@ -24,7 +24,7 @@ void HookCrane::UpDownHook() {
 }
 
 void HookCrane::Imp() {
-    if (ConstantForce* f = object().getComponent<ConstantForce>()) f->force = Vector3(0, 0.01f, 0);
+    if (ConstantForce* f = force_.get(&object())) f->force = Vector3(0, 0.01f, 0);
 }
 
 SW_REGISTER_COMPONENT(HookCrane)

@@ -1,10 +1,13 @@
 #pragma once
 // The hook block's own component: turns the crane's cable length into the joint's limit.
 #include "engine/scene/Component.h"
+#include "game/carrier/ComponentCache.h"
 
 namespace sw {
 
+class ConstantForce;
 class CraneController;
+class GenericJoint;
 
 /// On the hook block; applies the crane's limitHook to the GenericJoint on the same object.
 class HookCrane : public Component {
@@ -19,6 +22,10 @@ class HookCrane : public Component {
     void Imp();
     /// Turning the hook is not bound to anything.
     void RotationHook() {}
+
+  private:
+    ComponentCache<GenericJoint> joint_;
+    ComponentCache<ConstantForce> force_;
 };
 
 } // namespace sw

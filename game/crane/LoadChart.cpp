@@ -114,8 +114,19 @@ void LoadChart::onFirstFrame() {
         Log::error("LoadChart " + object().path() + ": " + p + " (the chart rates nothing)");
 }
 
+bool LoadChart::soundNow() const {
+    if (!checked_ || radii != checkedRadii_ || boomLengths != checkedLengths_ || capacity != checkedCapacity_) {
+        checkedRadii_ = radii;
+        checkedLengths_ = boomLengths;
+        checkedCapacity_ = capacity;
+        checkedSound_ = sound();
+        checked_ = true;
+    }
+    return checkedSound_;
+}
+
 float LoadChart::capacityAt(float radius, float boomLength) const {
-    if (!std::isfinite(radius) || !std::isfinite(boomLength) || !sound()) return 0;
+    if (!std::isfinite(radius) || !std::isfinite(boomLength) || !soundNow()) return 0;
     if (radius > radii.back()) return 0;
     const std::size_t nr = radii.size();
     std::size_t r = 0, l = 0;

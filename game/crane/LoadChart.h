@@ -36,6 +36,13 @@ class LoadChart : public Component {
 
   private:
     bool scan(std::vector<std::string>* out) const;
+    /// sound(), checked again only once the chart differs from the one last checked.
+    bool soundNow() const;
+
+    // The chart as last checked and the verdict: rating a load every frame re-checks the
+    // chart only after something changed it.
+    mutable std::vector<float> checkedRadii_, checkedLengths_, checkedCapacity_;
+    mutable bool checked_ = false, checkedSound_ = false;
 };
 
 } // namespace sw

@@ -12,8 +12,12 @@
 #include "game/crane/LoadChart.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <span>
+#include <string_view>
 
 namespace sw {
 
@@ -85,7 +89,7 @@ void LoadMomentIndicator::onLateFrame() {
     if (const SceneObject* h = hook.get()) {
         hookHeight_ = h->transform().position().y - groundHeight;
         if (const RigidBody* body = h->getComponent<RigidBody>()) blockMass = body->mass;
-        if (const GenericJoint* j = h->getComponent<GenericJoint>()) {
+        if (const GenericJoint* j = hookJoint_.get(h)) {
             const PhysicsWorld* world = PhysicsWorld::current();
             const float g = world ? world->gravity().magnitude() : 9.81f;
             if (g > 0) carried = j->currentForce() / g;
@@ -106,25 +110,107 @@ void LoadMomentIndicator::onLateFrame() {
     show();
 }
 
-void LoadMomentIndicator::show() {
-    // Whole degrees without a "-0".
-    auto whole = [](float deg) { return std::fabs(deg) < 0.5f ? 0.0f : deg; };
-    if (Text* t = readout.get()) {
-        char line[192];
-        const int n =
-            std::snprintf(line, sizeof line,
-                          "SLEW %+5.0f\xC2\xB0  BOOM %3.0f\xC2\xB0  LENGTH %4.1f m\nRADIUS %4.1f m  HOOK %4.1f m\n",
-                          whole(slewAngle_), whole(boomAngle_), boomLength_, radius_, hookHeight_);
-        // A resting hook weighs nothing on the rope: the load line says why.
-        if (n > 0 && static_cast<std::size_t>(n) < sizeof line) {
-            if (slackRope_)
-                std::snprintf(line + n, sizeof line - n, "SLACK ROPE %4.1f m  RATED %5.2f t", slack_, capacity_ / 1000);
-            else
-                std::snprintf(line + n, sizeof line - n, "LOAD %5.2f t  RATED %5.2f t  %3.0f%%", suspendedMass_ / 1000,
-                              capacity_ / 1000, std::min(percent_, kNotRated));
+namespace {
+
+// How printf shows `v` with 10^-digits resolution: v × scale rounded half to even, as
+// printf rounds (a float times 1, 10 or 100 is exact in double), its sign kept for "-0.0".
+std::uint64_t printedAs(float v, double scale) {
+    return std::bit_cast<std::uint64_t>(std::rint(static_cast<double>(v) * scale));
+}
+
+// Whole degrees without a "-0".
+float whole(float deg) {
+    return std::fabs(deg) < 0.5f ? 0.0f : deg;
+}
+
+} // namespace
+
+// The readout line put together piece by piece; false once a piece does not fit or a number
+// cannot be written the way printf would (the caller then lets printf write the whole line).
+struct ReadoutLine {
+    char text[192];
+    std::size_t size = 0;
+    bool ok = true;
+
+    ReadoutLine& operator<<(std::string_view s) {
+        if (ok && s.size() < sizeof text - size) {
+            std::memcpy(text + size, s.data(), s.size());
+            size += s.size();
+        } else {
+            ok = false;
         }
-        t->setText(line);
+        return *this;
     }
+    ReadoutLine& number(float v, int decimals, int width, bool plusSign = false) {
+        const int n =
+            ok ? printFixed(std::span<char>(text + size, sizeof text - 1 - size), v, decimals, width, plusSign) : -1;
+        if (n < 0)
+            ok = false;
+        else
+            size += static_cast<std::size_t>(n);
+        return *this;
+    }
+};
+
+void LoadMomentIndicator::showReadout(Text& t) {
+    const float slew = whole(slewAngle_), boom = whole(boomAngle_);
+    const float rated = capacity_ / 1000;
+    const float load = suspendedMass_ / 1000;
+    const float shownPercent = std::min(percent_, kNotRated);
+    const ReadoutKey key{printedAs(slew, 1),
+                         printedAs(boom, 1),
+                         printedAs(boomLength_, 10),
+                         printedAs(radius_, 10),
+                         printedAs(hookHeight_, 10),
+                         printedAs(rated, 100),
+                         slackRope_ ? printedAs(slack_, 10) : printedAs(load, 100),
+                         slackRope_ ? 0 : printedAs(shownPercent, 1)};
+    // Unchanged digits, and the text still the one written here (a script may have set it).
+    if (!shownText_.empty() && key == shownKey_ && slackRope_ == shownSlack_ && t.text() == shownText_) return;
+
+    ReadoutLine line;
+    line << "SLEW ";
+    line.number(slew, 0, 5, true) << "\xC2\xB0  BOOM ";
+    line.number(boom, 0, 3) << "\xC2\xB0  LENGTH ";
+    line.number(boomLength_, 1, 4) << " m\nRADIUS ";
+    line.number(radius_, 1, 4) << " m  HOOK ";
+    line.number(hookHeight_, 1, 4) << " m\n";
+    // A resting hook weighs nothing on the rope: the load line says why.
+    if (slackRope_) {
+        line << "SLACK ROPE ";
+        line.number(slack_, 1, 4) << " m  RATED ";
+        line.number(rated, 2, 5) << " t";
+    } else {
+        line << "LOAD ";
+        line.number(load, 2, 5) << " t  RATED ";
+        line.number(rated, 2, 5) << " t  ";
+        line.number(shownPercent, 0, 3) << "%";
+    }
+    if (line.ok) {
+        t.setText(std::string_view(line.text, line.size));
+    } else {
+        // Not a plain number somewhere (NaN, infinite, huge): printf words it.
+        char text[192];
+        const int n =
+            std::snprintf(text, sizeof text,
+                          "SLEW %+5.0f\xC2\xB0  BOOM %3.0f\xC2\xB0  LENGTH %4.1f m\nRADIUS %4.1f m  HOOK %4.1f m\n",
+                          slew, boom, boomLength_, radius_, hookHeight_);
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof text) {
+            if (slackRope_)
+                std::snprintf(text + n, sizeof text - n, "SLACK ROPE %4.1f m  RATED %5.2f t", slack_, rated);
+            else
+                std::snprintf(text + n, sizeof text - n, "LOAD %5.2f t  RATED %5.2f t  %3.0f%%", load, rated,
+                              shownPercent);
+        }
+        t.setText(text);
+    }
+    shownText_.assign(t.text());
+    shownKey_ = key;
+    shownSlack_ = slackRope_;
+}
+
+void LoadMomentIndicator::show() {
+    if (Text* t = readout.get()) showReadout(*t);
     if (Image* b = bar.get()) {
         b->setFillAmount(mathf::clamp(percent_ / 100, 0.0f, 1.0f));
         b->setColor(level_ == 2 ? kRed : level_ == 1 ? kAmber : kGreen);

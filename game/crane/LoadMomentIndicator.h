@@ -3,10 +3,16 @@
 // hook's joint every frame, against the rated capacity of its load chart.
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
+#include "game/carrier/ComponentCache.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
 
 namespace sw {
 
 class AudioSource;
+class GenericJoint;
 class Image;
 class LoadChart;
 class Text;
@@ -75,6 +81,15 @@ class LoadMomentIndicator : public Component {
 
   private:
     void show();
+    void showReadout(Text& t);
+
+    // What the readout's text is made of, rounded as it is printed: the same key prints the
+    // same text, so the line is formatted again only when a shown digit changes.
+    using ReadoutKey = std::array<std::uint64_t, 8>;
+    ComponentCache<GenericJoint> hookJoint_;
+    ReadoutKey shownKey_{};
+    bool shownSlack_ = false;
+    std::string shownText_; // what this indicator last wrote, to notice a text put there by others
 
     float slewAngle_ = 0, boomAngle_ = 0, boomLength_ = 0, radius_ = 0, hookHeight_ = 0;
     float suspendedMass_ = 0, loadMass_ = 0, capacity_ = 0, percent_ = 0, slack_ = 0;

@@ -10,6 +10,8 @@
 #include "game/crane/LoadMomentIndicator.h"
 #include "game/crane/ONOFFTruckCrane.h"
 
+#include <string_view>
+
 namespace sw {
 
 void YardHints::describe(TypeBuilder<YardHints>& t) {
@@ -88,8 +90,9 @@ void YardHints::guide() {
         }
     }
     // A warning also cuts the first-lift cheer short: it is news, the warning is danger.
-    const bool lineFree = h->showing().empty() || (guideShown_ && h->showing() == guideShown_) ||
-                          (step && step != guideShown_ && h->showing() == kGuideDone);
+    const std::string_view showing = h->showing();
+    const bool lineFree = showing.empty() || (guideShown_ && showing == guideShown_) ||
+                          (step && step != guideShown_ && showing == kGuideDone);
     if (!lineFree || step == guideShown_) return;
     if (step)
         h->showFor(step, 0);

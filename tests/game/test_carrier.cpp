@@ -6,12 +6,14 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/GenericJoint.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/Wheel.h"
 #include "engine/scene/Engine.h"
 #include "game/carrier/CarControllerCrane.h"
 #include "game/carrier/CarControllerEX.h"
 #include "game/carrier/CarControllerTruck.h"
+#include "game/carrier/ComponentCache.h"
 #include "game/carrier/DriveInput.h"
 #include "game/carrier/KeyController.h"
 #include "game/carrier/UISpeedTractor.h"
@@ -520,3 +522,29 @@ TEST(Horn, SoundsOnlyWhileAllowed) {
 }
 
 } // namespace
+
+// The kept component answers as getComponent does: the first live one of the object asked.
+TEST(ComponentCache, AnswersAsALookupWouldThroughDestroysAdditionsAndAnotherObject) {
+    Engine engine;
+    Scene& s = engine.scene();
+    SceneObject* hook = s.createObject("Hook");
+    SceneObject* other = s.createObject("Other");
+    ComponentCache<GenericJoint> cache;
+    EXPECT_EQ(cache.get(hook), nullptr);
+    EXPECT_EQ(cache.get(nullptr), nullptr);
+    auto* first = hook->addComponent<GenericJoint>();
+    auto* second = hook->addComponent<GenericJoint>();
+    EXPECT_EQ(cache.get(hook), first) << "found once it is there";
+    s.destroy(first);
+    EXPECT_EQ(cache.get(hook), second) << "one on its way out is passed over at once";
+    engine.frame(1 / 60.0f);
+    EXPECT_EQ(cache.get(hook), second);
+    hook->addComponent<GenericJoint>();
+    EXPECT_EQ(cache.get(hook), second) << "a later one does not come first";
+    auto* elsewhere = other->addComponent<GenericJoint>();
+    EXPECT_EQ(cache.get(other), elsewhere);
+    s.destroy(hook);
+    engine.frame(1 / 60.0f);
+    SceneObject* again = s.createObject("Hook");
+    EXPECT_EQ(cache.get(again), nullptr) << "a new object asked, nothing kept from the old";
+}

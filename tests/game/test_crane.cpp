@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -559,6 +560,13 @@ TEST(CraneCables, EachLineJoinsItsEndsAndAnUnsetEndSkipsOnlyThatLine) {
     // Lines follow their ends every frame.
     s.find("pointHook2A")->transform().setPosition({0, -3, 0});
     rig.frames(1);
+    EXPECT_TRUE(nearVec(lr[1]->position(1), {0, -3, 0}, 0));
+    // Points written over by something else go back to the ends, though the ends stayed put.
+    const std::array<Vector3, 3> scribble{Vector3{9, 9, 9}, Vector3{8, 8, 8}, Vector3{7, 7, 7}};
+    lr[1]->setPositions(scribble);
+    rig.frames(1);
+    ASSERT_EQ(lr[1]->positionCount(), 2);
+    EXPECT_TRUE(nearVec(lr[1]->position(0), {1, 0, 0}, 0));
     EXPECT_TRUE(nearVec(lr[1]->position(1), {0, -3, 0}, 0));
 }
 

@@ -181,6 +181,30 @@ TEST(LoadMomentIndicator, SaysSlackRopeWhileTheHookRestsOnALongRope) {
     EXPECT_EQ(taut.find("SLACK"), std::string::npos) << taut;
 }
 
+// The readout is formatted again only when a shown digit changes; a text someone else put in
+// its place, or a readout switched to another label, still gets the reading the next frame.
+TEST(LoadMomentIndicator, RewritesItsReadoutOverOtherTextsAndOnANewLabel) {
+    LmiRig rig;
+    rig.pose(0, 30);
+    rig.run(3);
+    Text& readout = *rig.lmi->readout;
+    const std::string shown = readout.text();
+    ASSERT_NE(shown.find("LOAD "), std::string::npos) << shown;
+    readout.setText("typed by a script");
+    rig.engine.frame(1 / 60.0f);
+    EXPECT_EQ(readout.text(), shown);
+
+    Text* other = rig.engine.scene().createObject("OtherReadout")->addComponent<Text>();
+    rig.lmi->readout = other;
+    rig.engine.frame(1 / 60.0f);
+    EXPECT_EQ(other->text(), shown);
+
+    // And a changed digit still shows at once.
+    rig.pose(0, 60);
+    rig.engine.frame(1 / 60.0f);
+    EXPECT_NE(other->text().find("BOOM  60"), std::string::npos) << other->text();
+}
+
 TEST(LoadChart, InterpolatesBetweenPointsAndRatesNothingPastItsReach) {
     Engine engine;
     auto* c = engine.scene().createObject("Chart")->addComponent<LoadChart>();
@@ -194,6 +218,23 @@ TEST(LoadChart, InterpolatesBetweenPointsAndRatesNothingPastItsReach) {
                          Case{5, 20, 5000}, Case{7.01f, 12, 0}}) {
         EXPECT_NEAR(c->capacityAt(k.radius, k.length), k.capacity, 0.01f) << k.radius << " m, " << k.length << " m";
     }
+}
+
+// The chart's soundness is kept between ratings; an edit in place (a script, the inspector)
+// that breaks it, or mends it, counts from the next rating.
+TEST(LoadChart, AnEditInPlaceCountsFromTheNextRating) {
+    Engine engine;
+    auto* c = engine.scene().createObject("Chart")->addComponent<LoadChart>();
+    c->radii = {3, 6};
+    c->boomLengths = {6};
+    c->capacity = {4000, 2000};
+    EXPECT_NEAR(c->capacityAt(3, 6), 4000, 0.01f);
+    c->capacity[1] = 5000; // now rises with radius
+    EXPECT_EQ(c->capacityAt(3, 6), 0);
+    c->capacity[1] = 1000;
+    EXPECT_NEAR(c->capacityAt(4.5f, 6), 2500, 0.01f);
+    c->radii[1] = 9; // same count, new reach
+    EXPECT_NEAR(c->capacityAt(6, 6), 2500, 0.01f);
 }
 
 TEST(LoadChart, ValidateNamesEachUnsoundChart) {

@@ -6,8 +6,10 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace m = sw::mathf;
@@ -246,6 +248,47 @@ TEST(FormatFixed, Table) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(sw::formatFixed(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
+}
+
+TEST(PrintFixed, WritesWhatPrintfWritesForTheSameFormat) {
+    // Ties in binary (0.125, 2.5, 0.25) round half to even as printf does; values just off a
+    // tie go their own way; small negatives keep their "-".
+    const struct {
+        float value;
+        int decimals, width;
+        bool plus;
+    } cases[] = {{0.125f, 2, 5, false},     {2.5f, 0, 3, false},     {3.5f, 0, 3, false},  {0.25f, 1, 4, false},
+                 {0.15f, 1, 4, false},      {-0.04f, 1, 4, false},   {-0.5f, 0, 5, true},  {0.0f, 0, 5, true},
+                 {-0.0f, 1, 0, false},      {-12.5f, 0, 5, true},    {179.6f, 0, 5, true}, {999.0f, 0, 3, false},
+                 {1234.5678f, 3, 0, false}, {98765.4f, 1, 4, false}, {1e14f, 0, 0, false}, {7.0f, 2, 9, true}};
+    for (const auto& c : cases) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, c.plus ? "%+*.*f" : "%*.*f", c.width, c.decimals,
+                      static_cast<double>(c.value));
+        char got[64];
+        const int n = sw::printFixed(got, c.value, c.decimals, c.width, c.plus);
+        ASSERT_GE(n, 0) << expected;
+        EXPECT_EQ(std::string(got, static_cast<std::size_t>(n)), expected);
+    }
+}
+
+TEST(PrintFixed, RefusesWhatItCannotWriteTheSameWay) {
+    char room[64];
+    char tight[3];
+    const struct {
+        std::span<char> out;
+        float value;
+        int decimals;
+        const char* why;
+    } cases[] = {{room, std::numeric_limits<float>::quiet_NaN(), 1, "NaN"},
+                 {room, -std::numeric_limits<float>::infinity(), 0, "infinite"},
+                 {room, 2e15f, 0, "too large"},
+                 {room, 1.5f, 4, "too many decimals"},
+                 {room, 1.5f, -1, "negative decimals"},
+                 {tight, 12.25f, 2, "no room"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sw::printFixed(c.out, c.value, c.decimals, 0), -1) << c.why;
+    EXPECT_EQ(sw::printFixed(tight, 1.5f, 1, 0), 3); // exactly fits
 }
 
 TEST(FormatNumber, IgnoresTheProcessLocale) {

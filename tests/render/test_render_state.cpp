@@ -250,6 +250,29 @@ TEST_F(MaterialTest, AScriptWritingARendererFieldMakesItsMaterialItsOwn) {
     EXPECT_EQ(field(*r, "color"), Value(kRed));
 }
 
+// Level data and scripts write the asset's fields directly, not through its setters: each
+// such write still reaches the renderers' mirrored fields by the frame's end.
+TEST_F(MaterialTest, AScriptWritingTheAssetReachesItsRenderersByTheFrameEnd) {
+    auto* shared = scene().createObject("Materials")->addComponent<MaterialAsset>();
+    MeshRenderer* r = lamp("Lamp", shared);
+    engine.frame(1 / 60.f);
+    const struct {
+        const char* field;
+        Value written;
+    } writes[] = {{"color", Value(kRed)},
+                  {"emission", Value(kAmber)},
+                  {"emissionOn", Value(true)},
+                  {"texture", Value(std::string("grass"))},
+                  {"tiling", Value(3.0f)}};
+    for (const auto& w : writes) {
+        engine.frame(1 / 60.f); // a quiet frame first: nothing pending
+        ASSERT_EQ(setField(*shared->typeInfo().field(w.field), *shared, w.written), "") << w.field;
+        engine.frame(1 / 60.f);
+        EXPECT_EQ(field(*r, w.field), w.written) << w.field;
+        EXPECT_EQ(r->sharedMaterial(), shared) << w.field;
+    }
+}
+
 TEST_F(MaterialTest, ADestroyedSharedMaterialLeavesTheLastMirroredLook) {
     auto* shared = scene().createObject("Materials")->addComponent<MaterialAsset>();
     shared->setColor(kBlue);

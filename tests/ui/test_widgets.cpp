@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/AnimatedPanel.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/PointerRouter.h"
+#include "engine/ui/ShowWhen.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/SteeringWheel.h"
 #include "engine/ui/Text.h"
@@ -797,6 +799,30 @@ TEST(WidgetKinds, TagLookupsFindWhatCastsWouldAndCopiesKeepTheirKind) {
     EXPECT_EQ(PointerRouter::hitTest(s, 50, 50), copyHold);
     copy->setActive(false);
     EXPECT_EQ(PointerRouter::hitTest(s, 50, 50), hold);
+}
+
+// The field is looked up by name once; a script naming another field of the same component
+// is followed from the next frame.
+TEST(ShowWhen, FollowsTheFieldItNamesAfterAScriptRenamesIt) {
+    Engine engine;
+    Scene& s = engine.scene();
+    SceneObject* source = s.createObject("Source");
+    auto* body = source->addComponent<RigidBody>();
+    body->isKinematic = false;
+    body->useGravity = true;
+    SceneObject* target = s.createObject("Target");
+    auto* when = s.createObject("Switch")->addComponent<ShowWhen>();
+    when->source = source;
+    when->targets.emplace_back(target);
+    when->field = "RigidBody.isKinematic";
+    engine.frame(1 / 60.0f);
+    EXPECT_FALSE(target->activeSelf());
+    ASSERT_EQ(setField(*when->typeInfo().field("field"), *when, Value(std::string("RigidBody.useGravity"))), "");
+    engine.frame(1 / 60.0f);
+    EXPECT_TRUE(target->activeSelf());
+    body->useGravity = false;
+    engine.frame(1 / 60.0f);
+    EXPECT_FALSE(target->activeSelf());
 }
 
 } // namespace
