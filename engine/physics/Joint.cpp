@@ -116,6 +116,7 @@ struct JointSlot {
     bool enableCollision = false;
     float linearLimit = 0, spring = 0, damper = 0, bounce = 0;
     int softAxes = 0; // linear axes whose limit is a spring
+    bool slackErp = false; // the locked linear axes correct at kSlackLockedErp (a slack rope)
 
     bool loggedNoBody = false;
     bool loggedBadAnchor = false;
@@ -223,6 +224,7 @@ class JointSystem final : public StepListener, public BodyListener, public PerWo
     void followPart(JointSlot& s, float dt);
     void applyLimits(JointSlot& s, const GenericJoint& g);
     void updateSoftLimits(JointSlot& s);
+    void updateSlackErp(JointSlot& s);
 
     PhysicsWorld& world_;
     std::vector<JointSlot*> slots_;
@@ -265,6 +267,14 @@ constexpr float kHardStopErp = 0.4f;
 // ground hangs off the tip like a rod as long as its rope; contact tilts it, and at 0.4 the
 // correction across that lever flung it metres into the air.
 constexpr float kLockedErp = 0.2f;
+// While a limited linear axis lies well inside its limit (a rope lying slack) and nothing hangs
+// from the body, nothing pulls along it and the locked axes only hold the hook's line at the
+// tip: they correct gently, or a hook resting on the ground under a luffed boom, its line held
+// like a rod, is flung metres up every second or so.
+constexpr float kSlackLockedErp = 0.05f;
+// Slack (m) past which the gentle correction applies, and below which it ends.
+constexpr float kSlackOn = 0.05f;
+constexpr float kSlackOff = 0.02f;
 
 // Equal, NaN included: a NaN written by code must not read as a change every step.
 bool same(float a, float b) {
@@ -360,6 +370,7 @@ void JointSystem::sync(JointSlot& s, float dt) {
         return;
     }
     updateSoftLimits(s);
+    updateSlackErp(s);
 }
 
 int JointSystem::carriedPasses(const JointSlot& s) const {
@@ -528,6 +539,7 @@ void JointSystem::applyLimits(JointSlot& s, const GenericJoint& g) {
     const float limit = std::max(0.0f, finiteOr(s.linearLimit, 0));
     const float k = std::max(0.0f, finiteOr(s.spring, 0)), d = std::max(0.0f, finiteOr(s.damper, 0));
     s.softAxes = 0;
+    s.slackErp = false;
     for (int i = 0; i < 3; ++i) {
         const bool limited = s.motion[i] == JointMotion::Limited;
         // A soft limit leaves the axis free and pulls back with a spring once past the limit
@@ -546,6 +558,29 @@ void JointSystem::applyLimits(JointSlot& s, const GenericJoint& g) {
         }
     }
     updateSoftLimits(s);
+    updateSlackErp(s);
+}
+
+void JointSystem::updateSlackErp(JointSlot& s) {
+    int limited = 0, locked = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (s.motion[i] == JointMotion::Limited && !(s.softAxes & (1 << i))) limited |= 1 << i;
+        if (s.motion[i] == JointMotion::Locked) locked |= 1 << i;
+    }
+    if (!limited || !locked) return;
+    SixDofJoint& c = *s.constraint;
+    c.calculateTransforms();
+    const float limit = std::max(0.0f, finiteOr(s.linearLimit, 0));
+    float reach = 0;
+    for (int i = 0; i < 3; ++i)
+        if (limited & (1 << i)) reach = std::max(reach, std::fabs(static_cast<float>(c.getRelativePivotPosition(i))));
+    const float slack = limit - reach;
+    // Only a body with nothing hung from it: a load's weight on the hook keeps every axis firm.
+    const bool slackNow = (s.slackErp ? !(slack < kSlackOff) : slack > kSlackOn) && !(hungMass(s.a) > 0);
+    if (slackNow == s.slackErp) return;
+    s.slackErp = slackNow;
+    for (int i = 0; i < 3; ++i)
+        if (locked & (1 << i)) c.setParam(BT_CONSTRAINT_STOP_ERP, slackNow ? kSlackLockedErp : kLockedErp, i);
 }
 
 void JointSystem::updateSoftLimits(JointSlot& s) {
