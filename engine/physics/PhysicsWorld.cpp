@@ -1715,6 +1715,19 @@ struct RayWalk {
         }
     }
 
+    // The closed-form test in place of Bullet's convex cast: the exact surface, where the cast
+    // stops up to 1 mm short on curves and its normals wander by up to 0.002 on large boxes.
+    void exact(btCollisionObject* o, const btCollisionShape& shape, const btTransform& pose, int child) {
+        btScalar f;
+        btVector3 n;
+        if (!rayConvex(shape, pose, cb.from, cb.to, f, n) || !(f < cb.m_closestHitFraction)) return;
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, n, f);
+        cb.addSingleResult(r, true);
+    }
+
     // btSingleRayCallback::process.
     void object(btBroadphaseProxy* proxy) {
         if (cb.m_closestHitFraction == btScalar(0)) return; // nothing can be nearer
@@ -1723,8 +1736,10 @@ struct RayWalk {
         const btCollisionShape* shape = o->getCollisionShape();
         const btTransform& pose = o->getWorldTransform();
         if (!shape->isCompound()) {
-            if (!rayConvexKnown(*shape) || rayMayHit(*shape, pose, cb.from, cb.to, cb.m_closestHitFraction))
+            if (!rayConvexKnown(*shape))
                 btCollisionWorld::rayTestSingle(fromT, toT, o, shape, pose, cb);
+            else
+                exact(o, *shape, pose, -1);
             return;
         }
         const auto* compound = static_cast<const btCompoundShape*>(shape);
@@ -1737,7 +1752,10 @@ struct RayWalk {
         for (int i = 0, n = compound->getNumChildShapes(); i < n; ++i) {
             const btCollisionShape* part = compound->getChildShape(i);
             const btTransform partPose = pose * compound->getChildTransform(i);
-            if (rayConvexKnown(*part) && !rayMayHit(*part, partPose, cb.from, cb.to, cb.m_closestHitFraction)) continue;
+            if (rayConvexKnown(*part)) {
+                exact(o, *part, partPose, i);
+                continue;
+            }
             const btCollisionObjectWrapper wrap(nullptr, part, o, partPose, -1, i);
             ChildRayResult tagged(cb, i);
             btCollisionWorld::rayTestSingleInternal(fromT, toT, &wrap, tagged);
