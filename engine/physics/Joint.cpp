@@ -623,6 +623,10 @@ float Joint::currentForce() const {
     return isBuilt() ? slot_->feedback.m_appliedForceBodyA.length() : 0.0f;
 }
 
+Vector3 Joint::currentForceOnBody() const {
+    return isBuilt() ? physics_detail::fromBt(slot_->feedback.m_appliedForceBodyA) : Vector3{};
+}
+
 void Joint::onEnable() {
     if (slot_) return;
     PhysicsWorld* world = PhysicsWorld::ensure();

@@ -36,6 +36,9 @@ class Joint : public Component {
     bool isBuilt() const;
     /// Newtons: the force the joint carried in the last step (0 when not built).
     float currentForce() const;
+    /// Newtons, world axes: the force the joint put on this object's body in the last step
+    /// (zero when not built).
+    Vector3 currentForceOnBody() const;
 
     /// Joins the world's joints; built at the next physics step.
     void onEnable() override;

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -92,7 +91,11 @@ void LoadMomentIndicator::onLateFrame() {
         if (const GenericJoint* j = hookJoint_.get(h)) {
             const PhysicsWorld* world = PhysicsWorld::current();
             const float g = world ? world->gravity().magnitude() : 9.81f;
-            if (g > 0) carried = j->currentForce() / g;
+            // What the rope carries is its pull along itself, the hook block's own up axis (the
+            // joint's only free line): its sideways hold (a hook pressed against something as it
+            // hangs) weighs nothing on the hoist.
+            const float pull = Vector3::dot(j->currentForceOnBody(), h->transform().up());
+            if (g > 0) carried = std::max(0.0f, pull) / g;
             slack_ = j->linearSlack();
         }
     }
