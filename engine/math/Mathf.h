@@ -11,19 +11,11 @@ inline constexpr float kDeg2Rad = kPi / 180.0f;
 inline constexpr float kRad2Deg = 180.0f / kPi;
 
 /// lo if v < lo, else hi if v > hi, else v.
-constexpr float clamp(float v, float lo, float hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-constexpr int clamp(int v, int lo, int hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-constexpr float clamp01(float v) {
-    return clamp(v, 0.0f, 1.0f);
-}
+constexpr float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+constexpr int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+constexpr float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
 /// a + (b − a) · t with t clamped to [0, 1].
-constexpr float lerp(float a, float b, float t) {
-    return a + (b - a) * clamp01(t);
-}
+constexpr float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 /// Inverse of lerp: where v lies between a and b, clamped to [0, 1]; 0 when a == b.
 float inverseLerp(float a, float b, float v);
 /// Lerp of angles in degrees along the shorter way.
@@ -36,7 +28,8 @@ float deltaAngle(float current, float target);
 /// Smooth time is clamped to at least 1e-4 s; speed is capped at maxSpeed.
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
 /// smoothDamp over the shorter way round, degrees.
-float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
+float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                      float deltaTime);
 /// Round half to even (2.5 → 2, 3.5 → 4, −2.5 → −2).
 float roundHalfEven(float v);
 int roundToInt(float v);
@@ -44,12 +37,8 @@ int roundToInt(float v);
 float repeat(float t, float length);
 /// Bounces t between 0 and length.
 float pingPong(float t, float length);
-constexpr float sign(float v) {
-    return v >= 0 ? 1.0f : -1.0f;
-}
-inline bool isFinite(float v) {
-    return std::isfinite(v);
-}
+constexpr float sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
+inline bool isFinite(float v) { return std::isfinite(v); }
 inline bool approximately(float a, float b) {
     return std::fabs(b - a) < std::fmax(1e-6f * std::fmax(std::fabs(a), std::fabs(b)), 1e-30f);
 }

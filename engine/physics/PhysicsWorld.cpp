@@ -1650,10 +1650,10 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 };
 
 // Bullet's ray query (btCollisionWorld::rayTest) walked here rather than through the
-// broadphase's own walker: the same two trees in the same order, the same box test per node,
-// the same filters and the same convex cast per shape, so every hit, tie and nearest-first list
-// comes out bit for bit as before. What it saves: the walker's per-node overhead, and the convex
-// cast (the costliest step) for every box, sphere and capsule the ray cannot come near.
+// broadphase's own walker: the same two trees in the same order, the same box test per node
+// and the same filters, so ties and nearest-first lists keep Bullet's order. What it saves: the
+// walker's per-node overhead, and the convex cast (the costliest step) for every box, sphere and
+// capsule, which get the closed-form test instead.
 constexpr std::size_t kRayStackRoom = 128; // Bullet's own start; a balanced tree needs its depth
 
 struct RayWalk {

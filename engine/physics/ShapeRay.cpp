@@ -257,18 +257,4 @@ bool rayConvex(const btCollisionShape& shape, const btTransform& pose, const btV
     return true;
 }
 
-bool rayMayHit(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
-               btScalar before) {
-    Core c;
-    LocalRay r;
-    if (!coreOf(shape, c) || !toLocal(pose, from, to, r)) return true; // Bullet decides
-    c.radius += kRayNear;
-    V3 away;
-    if (fromCore(c, r.o, away) <= c.radius) return true; // starts near or inside
-    const double limit = static_cast<double>(before) * r.length;
-    Entry e{limit};
-    enterShape(c, r.o, r.u, e);
-    return e.best < limit;
-}
-
 } // namespace sw::physics_detail

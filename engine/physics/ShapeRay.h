@@ -1,7 +1,8 @@
 #pragma once
 // Closed-form ray tests for the convex shapes the engine builds (boxes, spheres, capsules),
-// matching what Bullet's iterative convex cast reports for them. The ray queries use them to
-// skip the cast where it cannot hit. Included only by engine/physics sources and their tests.
+// matching what Bullet's iterative convex cast reports for them on flat faces, on the exact
+// surface where the cast stops short. The ray queries use them in place of the cast. Included
+// only by engine/physics sources and their tests.
 
 #include <btBulletCollisionCommon.h>
 
@@ -10,10 +11,6 @@ namespace sw::physics_detail {
 /// Within this many metres of a shape's surface, a ray's start counts as touching it (Bullet's
 /// convex cast stops at the same distance).
 inline constexpr btScalar kRayTouch = btScalar(0.001);
-
-/// Bullet's convex cast reports nothing nearer than this to a shape's surface, whatever its
-/// rounding: a ray that stays farther away than this is a miss for certain.
-inline constexpr btScalar kRayNear = 2 * kRayTouch;
 
 /// True for the shapes rayConvex answers: boxes, spheres and capsules (any axis).
 bool rayConvexKnown(const btCollisionShape& shape);
@@ -26,12 +23,5 @@ bool rayConvexKnown(const btCollisionShape& shape);
 /// `normal`. Only for shapes rayConvexKnown accepts.
 bool rayConvex(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
                btScalar& fraction, btVector3& normal);
-
-/// False only when Bullet's convex cast of the ray from `from` to `to` against `shape` at
-/// `pose` certainly finds nothing before `before` (a fraction of the ray): the ray stays more
-/// than kRayNear from the shape up to there, having started farther than that from it. The
-/// queries skip the cast then, which changes none of their results.
-bool rayMayHit(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
-               btScalar before);
 
 } // namespace sw::physics_detail

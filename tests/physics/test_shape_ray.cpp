@@ -184,54 +184,6 @@ TEST(ShapeRay, FlatFacesAreHitExactlyWhereBulletHitsThem) {
     }
 }
 
-TEST(ShapeRay, TheCastIsSkippedOnlyWhereBulletFindsNothing) {
-    EngineShapes shapes;
-    // Rays swept across each shape and just past its surface (grazing ones included), some
-    // starting inside, each asked for hits before a random share of its length: wherever
-    // Bullet's cast hits in time, the skip test must let it run.
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> spread(-2.5f, 2.5f), share(0.05f, 1.0f);
-    for (EngineShapes::Shape& s : shapes.list) {
-        btCollisionObject object;
-        object.setCollisionShape(s.shape.get());
-        object.setWorldTransform(s.pose);
-        int hits = 0, skipped = 0;
-        for (int i = 0; i < 4000; ++i) {
-            btVector3 a(spread(rng), spread(rng), spread(rng)), b(spread(rng), spread(rng), spread(rng));
-            if (i % 3 == 0) {
-                // Aimed at a point on (or within a few millimetres of) the surface.
-                btScalar f;
-                btVector3 n;
-                const btVector3 target = a * 0.1f;
-                if (rayConvex(*s.shape, btTransform::getIdentity(), a, target, f, n))
-                    b = a.lerp(target, f) + btVector3(spread(rng), spread(rng), spread(rng)) * 0.002f;
-            }
-            const btVector3 from = s.pose * a, to = s.pose * (a + (b - a) * 1.5f);
-            const btScalar before = share(rng);
-            BulletRay want;
-            want.m_closestHitFraction = before;
-            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                            btTransform(btQuaternion::getIdentity(), to), &object, s.shape.get(),
-                                            s.pose, want);
-            const bool may = rayMayHit(*s.shape, s.pose, from, to, before);
-            if (want.m_collisionObject) {
-                ++hits;
-                ASSERT_TRUE(may) << s.name << " ray " << i << " hit at " << want.fraction << " before " << before;
-            }
-            skipped += !may;
-        }
-        EXPECT_GT(hits, 100) << s.name;
-        EXPECT_GT(skipped, 1000) << s.name; // the skip does its job
-    }
-    // A ray passing 5 mm beside the box, or meeting it only past the point asked for, is skipped.
-    const btTransform still = btTransform::getIdentity();
-    const btConvexShape& box = *shapes.list[0].shape;
-    EXPECT_FALSE(rayMayHit(box, still, {1.005f, 2, 0}, {1.005f, -2, 0}, 1));
-    EXPECT_TRUE(rayMayHit(box, still, {0.9f, 2, 0}, {0.9f, -2, 0}, 1));
-    EXPECT_FALSE(rayMayHit(box, still, {0.9f, 2, 0}, {0.9f, -2, 0}, 0.3f)); // the top is 1.5 m of 4 down
-    EXPECT_TRUE(rayMayHit(box, still, {0.9f, 2, 0}, {0.9f, -2, 0}, 0.38f));
-}
-
 TEST(Raycast, CompoundChildrenAreHitAsBulletHitsThemAndTheIgnoredBodyIsPassed) {
     test::PhysicsScene s;
     s.ground(0);
